@@ -1,0 +1,40 @@
+#include "catalogues/action_list.hpp"
+
+#include "core/ansi_text.hpp"
+
+namespace zorvia {
+
+std::string DisplayName(std::string_view field) {
+  const auto first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  field = field.substr(first, field.find_last_not_of(' ') - first + 1);
+  return AnsiToUtf8(field.substr(0, field.find('\0')));
+}
+
+ActionList BuildActionList(const MagicRecords& magic, const SkillRecords& skills) {
+  ActionList actions;
+  actions[0] = ActionEntry{"(none)", 0};
+  std::size_t index = 1;
+  for (std::size_t i = 0; i < magic.size(); ++i, ++index) {
+    actions[index] =
+        ActionEntry{DisplayName(magic[i].NameField()), static_cast<std::int16_t>(i + 1)};
+  }
+  for (std::size_t j = 0; j < skills.size(); ++j, ++index) {
+    actions[index] = ActionEntry{DisplayName(skills[j].NameField()),
+                                 static_cast<std::int16_t>(kFirstSkillId + j)};
+  }
+  return actions;
+}
+
+std::optional<int> IndexOfId(const ActionList& actions, double id) {
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    if (static_cast<double>(actions[i].id) == id) {
+      return static_cast<int>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace zorvia

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/error.hpp"
+
+// The few file-system operations the editor needs, with the operating system's calls kept in
+// this one place so that the rest of the code builds unchanged for Windows. Paths are UTF-8.
+namespace zorvia::os {
+
+// The whole content of a file. `notFound` tells a missing file (or missing folder on the way)
+// from every other failure, which callers treat differently.
+struct ReadOutcome {
+  bool ok = false;
+  bool notFound = false;
+  std::string bytes;
+  std::string reason;  // the system's reason when not ok
+};
+[[nodiscard]] ReadOutcome ReadWholeFile(const std::string& path);
+
+// Replaces the content of the file at `path` with `bytes` so that a crash at any moment leaves
+// either the old content or the new, never a mix. Writes through a symbolic link to its target
+// and keeps the file's permissions. Creates a missing file only when its folder exists.
+[[nodiscard]] Status ReplaceFileContents(const std::string& path, std::string_view bytes);
+
+// The process's current directory, as the system gives it.
+[[nodiscard]] Result<std::string> CurrentDirectory();
+
+// The separator that joins a directory and a file name on this system.
+[[nodiscard]] char PathSeparator();
+
+// The system's text for an errno value (POSIX) or a GetLastError code (Windows).
+[[nodiscard]] std::string SystemReason(int code);
+
+}  // namespace zorvia::os

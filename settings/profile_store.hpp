@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.hpp"
+
+namespace zorvia {
+
+// Reads and writes single values of an INI file, by path, the way the game itself reads its
+// file. Every call stands alone: nothing is cached or held open between calls. Names and values
+// are UTF-8 here and ANSI code page bytes in the file.
+//
+// The calls are virtual so that tests can watch the order and form of a load's or a save's calls.
+class ProfileStore {
+ public:
+  ProfileStore() = default;
+  ProfileStore(const ProfileStore&) = default;
+  ProfileStore& operator=(const ProfileStore&) = default;
+  ProfileStore(ProfileStore&&) = default;
+  ProfileStore& operator=(ProfileStore&&) = default;
+  virtual ~ProfileStore() = default;
+
+  // The value of `key` in `section`, matched without regard to letter case, or `defaultValue`
+  // when the file, the section or the key is absent or the file cannot be read. The result is
+  // cut to its first `capacity - 1` characters.
+  [[nodiscard]] virtual std::string ReadProfileString(std::string_view section,
+                                                      std::string_view key,
+                                                      std::string_view defaultValue,
+                                                      std::size_t capacity,
+                                                      const std::string& path) const;
+
+  // Sets `key` in `section` to `value`, character for character, changing only that entry's line
+  // or adding one; every other byte of the file stays as it was. The file is replaced atomically.
+  [[nodiscard]] virtual Status WriteProfileString(std::string_view section, std::string_view key,
+                                                  std::string_view value,
+                                                  const std::string& path) const;
+};
+
+// Why `value` cannot be written as an INI value (a line break, a NUL, a character the ANSI code
+// page lacks), or nothing when it can. A save checks every value with this before it writes any.
+[[nodiscard]] std::optional<std::string> WhyUnwritable(std::string_view value);
+
+}  // namespace zorvia

@@ -1,0 +1,1 @@
+#include "settings/settings_schema.hpp"

@@ -1,0 +1,7 @@
+#include "ui/frm_about.hpp"
+
+namespace zorvia {
+
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {}
+
+}  // namespace zorvia
