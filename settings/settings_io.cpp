@@ -1,1 +1,169 @@
 #include "settings/settings_io.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "settings/numbers.hpp"
+#include "settings/settings_schema.hpp"
+
+namespace zorvia {
+namespace {
+
+// The rows in the order a load reads them.
+std::vector<const SchemaRow*> RowsInLoadOrder() {
+  const auto schema = SettingsSchema();
+  std::vector<const SchemaRow*> rows;
+  rows.reserve(schema.size());
+  for (const SchemaRow& row : schema) {
+    rows.push_back(&row);
+  }
+  std::sort(rows.begin(), rows.end(), [](const SchemaRow* a, const SchemaRow* b) {
+    return a->loadPosition < b->loadPosition;
+  });
+  return rows;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A colour component as stored: rounded to the nearest integer (halves to the even one), then
+// held within 0 to 255. Values out of range, however large, are clamped rather than refused so
+// that one odd entry never stops the rest of the load.
+SwatchColour ColourComponent(std::string_view value) {
+  const double number = std::nearbyint(NumericValue(TrimBlanks(value)));
+  if (!(number > 0)) {
+    return 0;
+  }
+  if (number > 255) {
+    return 255;
+  }
+  return static_cast<SwatchColour>(number);
+}
+
+void SetColourByte(SwatchColour& colour, int shift, SwatchColour component) {
+  const SwatchColour mask = SwatchColour{0xFF} << shift;
+  colour = ((colour & ~mask) | (component << shift)) & 0x00FFFFFFU;
+}
+
+void LoadRow(const SchemaRow& row, const std::string& value, EditorFields& fields,
+             const ActionList& actions) {
+  switch (row.kind) {
+    case FieldKind::kCheck:
+      fields.*row.check = NumericValue(value) == 1 ? 1 : 0;
+      break;
+    case FieldKind::kText:
+      fields.*row.text = value;
+      break;
+    case FieldKind::kHotkey: {
+      HotkeyField& hotkey = fields.*row.hotkey;
+      if (const auto index = IndexOfId(actions, NumericValue(value))) {
+        hotkey = HotkeyField{*index, actions[static_cast<std::size_t>(*index)].name, {}};
+      } else {
+        hotkey = HotkeyField{-1, value, value};
+      }
+      break;
+    }
+    case FieldKind::kColour:
+      SetColourByte(fields.Command8.at(static_cast<std::size_t>(row.swatch)), row.colourShift,
+                    ColourComponent(value));
+      break;
+  }
+}
+
+// The action a hotkey box names when nothing is picked: the text typed matches an entry's shown
+// name, or is an action id.
+std::optional<int> ActionNamedBy(const std::string& text, const ActionList& actions) {
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    if (actions[i].name == text) {
+      return static_cast<int>(i);
+    }
+  }
+  const std::string_view trimmed = TrimBlanks(text);
+  int id = 0;
+  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), id);
+  if (error == std::errc{} && end == trimmed.data() + trimmed.size() && !trimmed.empty()) {
+    return IndexOfId(actions, id);
+  }
+  return std::nullopt;
+}
+
+Result<std::string> HotkeyValue(const SchemaRow& row, const HotkeyField& hotkey,
+                                const ActionList& actions, const std::string& iniPath) {
+  if (hotkey.selection >= 0 && hotkey.selection < static_cast<int>(actions.size())) {
+    return NumberText(actions[static_cast<std::size_t>(hotkey.selection)].id);
+  }
+  if (!hotkey.keptValue.empty() && hotkey.text == hotkey.keptValue) {
+    return hotkey.keptValue;
+  }
+  if (const auto index = ActionNamedBy(hotkey.text, actions)) {
+    return NumberText(actions[static_cast<std::size_t>(*index)].id);
+  }
+  return Error{"Nothing was saved: the " + std::string(row.label) + " hotkey holds \"" +
+                   hotkey.text + "\", which is no spell, no skill and not (none)",
+               iniPath, ""};
+}
+
+Result<std::string> SavedValue(const SchemaRow& row, const EditorFields& fields,
+                               const ActionList& actions, const std::string& iniPath) {
+  switch (row.kind) {
+    case FieldKind::kCheck:
+      return NumberText(fields.*row.check);
+    case FieldKind::kText:
+      return fields.*row.text;
+    case FieldKind::kHotkey:
+      return HotkeyValue(row, fields.*row.hotkey, actions, iniPath);
+    case FieldKind::kColour:
+      return NumberText(
+          (fields.Command8.at(static_cast<std::size_t>(row.swatch)) >> row.colourShift) & 0xFFU);
+  }
+  return std::string{};
+}
+
+}  // namespace
+
+void LoadSettings(EditorFields& fields, const ActionList& actions, const std::string& iniPath,
+                  const ProfileStore& store) {
+  for (const SchemaRow* row : RowsInLoadOrder()) {
+    const std::string value = store.ReadProfileString(row->section, row->keyRead, row->defaultValue,
+                                                      row->capacity, iniPath);
+    LoadRow(*row, value, fields, actions);
+  }
+}
+
+Status SaveSettings(const EditorFields& fields, const ActionList& actions,
+                    const std::string& iniPath, const ProfileStore& store) {
+  // Every value is formed and checked before the first write, so that a value the file cannot
+  // take never leaves some keys written and others not.
+  const auto schema = SettingsSchema();
+  std::vector<std::string> values;
+  values.reserve(schema.size());
+  for (const SchemaRow& row : schema) {
+    Result<std::string> value = SavedValue(row, fields, actions, iniPath);
+    if (!value) {
+      return value.error();
+    }
+    if (const auto problem = WhyUnwritable(value.value())) {
+      return Error{"Nothing was saved: the value of " + std::string(row.label) +
+                       " cannot be stored, " + *problem,
+                   iniPath, ""};
+    }
+    values.push_back(std::move(value.value()));
+  }
+  for (std::size_t i = 0; i < schema.size(); ++i) {
+    if (Status failed =
+            store.WriteProfileString(schema[i].section, schema[i].keyWritten, values[i], iniPath)) {
+      return failed;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace zorvia
