@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "settings/numbers.hpp"
@@ -13,6 +14,25 @@ struct NumericCase {
   std::string text;
   double expected;
 };
+
+// Shows a case by its text, with control characters escaped, in test names and failures.
+void PrintTo(const NumericCase& c, std::ostream* os) {
+  *os << '[';
+  for (const char ch : c.text) {
+    if (ch == '\0') {
+      *os << "\\0";
+    } else if (ch == '\t') {
+      *os << "\\t";
+    } else if (ch == '\n') {
+      *os << "\\n";
+    } else if (ch == '\r') {
+      *os << "\\r";
+    } else {
+      *os << ch;
+    }
+  }
+  *os << ']';
+}
 
 class NumericValueTest : public ::testing::TestWithParam<NumericCase> {};
 
