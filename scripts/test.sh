@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, headless: once in a normal build and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Installs missing packages first.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then cross-compiles the toolkit-free libraries
+# for Windows. Installs missing packages first.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$ROOT"
 
-ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix
 export QT_QPA_PLATFORM=offscreen
 
 for preset in default sanitize; do
@@ -14,3 +15,7 @@ for preset in default sanitize; do
   echo "== $preset tests"
   ctest --preset "$preset"
 done
+
+# The toolkit-free libraries must keep building for Windows.
+echo "== windows-core build (MinGW-w64)"
+build_preset windows-core
