@@ -1,9 +1,11 @@
 #include "core/os_files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #ifdef _WIN32
@@ -19,6 +21,51 @@ namespace {
 
 std::filesystem::path FsPath(const std::string& utf8) {
   return {std::u8string(utf8.begin(), utf8.end())};
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  const auto text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+constexpr const char* kCouldNotSave = "Could not save the file";
+
+// The file a chain of symbolic links ends at, so that a replace writes the target and leaves the
+// link a link. A path that is not a link (or does not exist) is its own target.
+Result<std::filesystem::path> FinalTarget(const std::string& path) {
+  std::filesystem::path current = FsPath(path);
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(current, error);
+    if (!std::filesystem::is_symlink(status)) {
+      return current;
+    }
+    const auto target = std::filesystem::read_symlink(current, error);
+    if (error) {
+      return Error{kCouldNotSave, path, error.message()};
+    }
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return Error{kCouldNotSave, path,
+               std::make_error_code(std::errc::too_many_symbolic_link_levels).message()};
+}
+
+// The reason given when the path names a folder or a device instead of a file.
+std::string NotAFileReason(bool folder) {
+  return std::make_error_code(folder ? std::errc::is_a_directory : std::errc::invalid_argument)
+      .message();
+}
+
+// A name for the temporary file, hidden and beside the target so the final rename stays on one
+// file system. `attempt` makes each try's name different.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target, unsigned attempt) {
+  static std::minstd_rand generator{std::random_device{}()};
+  const auto name = target.filename().u8string();
+  std::u8string tempName = u8".";
+  tempName += name;
+  const std::string suffix = "." + std::to_string(generator()) + std::to_string(attempt) + ".tmp";
+  tempName.append(suffix.begin(), suffix.end());
+  return target.parent_path() / tempName;
 }
 
 }  // namespace
@@ -39,8 +86,7 @@ Result<std::string> CurrentDirectory() {
   if (error) {
     return Error{"Could not find the current folder", "", error.message()};
   }
-  const auto text = dir.u8string();
-  return std::string(text.begin(), text.end());
+  return Utf8Of(dir);
 }
 
 #ifndef _WIN32
@@ -75,9 +121,97 @@ ReadOutcome ReadWholeFile(const std::string& path) {
   return outcome;
 }
 
+namespace {
+
+// Writes all of `bytes` to `fd`; the errno of the failure, or 0.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+    if (done < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno;
+    }
+    if (done == 0) {
+      return EIO;  // no progress: never loop on a device that takes nothing
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+  return 0;
+}
+
+// Flushes a folder's entries to disk so that a completed rename survives a crash. Best effort:
+// some file systems refuse to sync a folder, and the rename itself has already happened.
+void SyncFolder(const std::filesystem::path& folder) {
+  const std::string name = folder.empty() ? std::string(".") : folder.string();
+  const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
 Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  (void)bytes;
-  return Error{"Could not write", path, "not implemented yet"};
+  auto resolved = FinalTarget(path);
+  if (!resolved) {
+    return resolved.error();
+  }
+  const std::filesystem::path target = resolved.value();
+  const std::string targetName = target.string();
+
+  struct stat old {};
+  const bool exists = ::stat(targetName.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) {
+    return Error{kCouldNotSave, path, SystemReason(errno)};
+  }
+  if (exists && !S_ISREG(old.st_mode)) {
+    return Error{kCouldNotSave, path, NotAFileReason(S_ISDIR(old.st_mode))};
+  }
+  // A rename would replace a file the user made read-only; honour the protection instead.
+  if (exists && ::access(targetName.c_str(), W_OK) != 0) {
+    return Error{kCouldNotSave, path, SystemReason(errno)};
+  }
+
+  std::string tempName;
+  int fd = -1;
+  for (unsigned attempt = 0; fd < 0; ++attempt) {
+    tempName = TemporaryBeside(target, attempt).string();
+    fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
+      return Error{kCouldNotSave, path, SystemReason(errno)};
+    }
+  }
+
+  int failure = 0;
+  if (exists) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Only root may give a file away; for anyone else the new file simply stays theirs.
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+      failure = errno;
+    }
+  }
+  if (failure == 0) {
+    failure = WriteAll(fd, bytes);
+  }
+  if (failure == 0 && ::fsync(fd) != 0) {
+    failure = errno;
+  }
+  if (::close(fd) != 0 && failure == 0) {
+    failure = errno;
+  }
+  if (failure == 0 && ::rename(tempName.c_str(), targetName.c_str()) != 0) {
+    failure = errno;
+  }
+  if (failure != 0) {
+    ::unlink(tempName.c_str());
+    return Error{kCouldNotSave, path, SystemReason(failure)};
+  }
+  SyncFolder(target.parent_path());
+  return std::nullopt;
 }
 
 #else
@@ -112,9 +246,126 @@ ReadOutcome ReadWholeFile(const std::string& path) {
   return outcome;
 }
 
+namespace {
+
+// Writes all of `bytes` to `file`; the error code of the failure, or 0.
+DWORD WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+    DWORD done = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &done, nullptr)) {
+      return GetLastError();
+    }
+    bytes.remove_prefix(done);
+  }
+  return 0;
+}
+
+// Refusals of a replace that mean another program holds the file open; the file itself is
+// unchanged and can still be written where it is.
+bool HeldByAnotherProgram(DWORD code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED ||
+         code == ERROR_UNABLE_TO_REMOVE_REPLACED || code == ERROR_LOCK_VIOLATION;
+}
+
+// Rewrites the file where it stands: not atomic, but the only way past a program (the game, a
+// virus scanner) that keeps the file open without sharing delete access.
+DWORD WriteInPlace(const std::wstring& target, std::string_view bytes) {
+  HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return GetLastError();
+  }
+  DWORD failure = WriteAll(file, bytes);
+  if (failure == 0 && !SetEndOfFile(file)) {
+    failure = GetLastError();
+  }
+  if (failure == 0 && !FlushFileBuffers(file)) {
+    failure = GetLastError();
+  }
+  CloseHandle(file);
+  return failure;
+}
+
+}  // namespace
+
 Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  (void)bytes;
-  return Error{"Could not write", path, "not implemented yet"};
+  auto resolved = FinalTarget(path);
+  if (!resolved) {
+    return resolved.error();
+  }
+  const std::filesystem::path target = resolved.value();
+  const std::wstring targetName = target.wstring();
+
+  const DWORD attributes = GetFileAttributesW(targetName.c_str());
+  const DWORD lookup = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (!exists && lookup != ERROR_FILE_NOT_FOUND) {
+    return Error{kCouldNotSave, path, SystemReason(static_cast<int>(lookup))};
+  }
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Error{kCouldNotSave, path, NotAFileReason(true)};
+  }
+
+  std::wstring tempName;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
+    tempName = TemporaryBeside(target, attempt).wstring();
+    file = CreateFileW(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      if (code != ERROR_FILE_EXISTS || attempt >= 100) {
+        return Error{kCouldNotSave, path, SystemReason(static_cast<int>(code))};
+      }
+    }
+  }
+  DWORD failure = WriteAll(file, bytes);
+  if (failure == 0 && !FlushFileBuffers(file)) {
+    failure = GetLastError();
+  }
+  CloseHandle(file);
+  if (failure != 0) {
+    DeleteFileW(tempName.c_str());
+    return Error{kCouldNotSave, path, SystemReason(static_cast<int>(failure))};
+  }
+
+  if (!exists) {
+    if (!MoveFileExW(tempName.c_str(), targetName.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      failure = GetLastError();
+      DeleteFileW(tempName.c_str());
+      return Error{kCouldNotSave, path, SystemReason(static_cast<int>(failure))};
+    }
+    return std::nullopt;
+  }
+
+  // ReplaceFileW keeps the old file's attributes and security settings on the new content.
+  if (ReplaceFileW(targetName.c_str(), tempName.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                   nullptr, nullptr)) {
+    return std::nullopt;
+  }
+  failure = GetLastError();
+  if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+      failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    // The old file is already out of the way; put the new content in its place.
+    if (MoveFileExW(tempName.c_str(), targetName.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return std::nullopt;
+    }
+    failure = GetLastError();
+    return Error{kCouldNotSave, path,
+                 SystemReason(static_cast<int>(failure)) + " (the new content is in " +
+                     Utf8Of(std::filesystem::path(tempName)) + ")"};
+  }
+  DeleteFileW(tempName.c_str());
+  if (HeldByAnotherProgram(failure)) {
+    failure = WriteInPlace(targetName, bytes);
+    if (failure == 0) {
+      return std::nullopt;
+    }
+  }
+  return Error{kCouldNotSave, path, SystemReason(static_cast<int>(failure))};
 }
 
 #endif

@@ -395,7 +395,7 @@ TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameFieldsAndKeepsForeignLines) {
   EXPECT_EQ(first.Text15, "3");
   EXPECT_EQ(first.Combo2.selection, 61);
   EXPECT_EQ(first.Combo3, (HotkeyField{-1, "4096", "4096"}));
-  EXPECT_EQ(first.Command8[0], 0x0080FFU);
+  EXPECT_EQ(first.Command8[0], 0x00FF8000U);  // "_red" is the high byte
 
   ASSERT_FALSE(SaveSettings(first, actions_, ini_));
   EditorFields second;
