@@ -1,10 +1,11 @@
 #include <QApplication>
+#include <iostream>
 
 #include "ui/form1.hpp"
+#include "ui/prompts.hpp"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  zorvia::Form1 window;
-  window.show();
-  return QApplication::exec();
+  zorvia::QtPrompts prompts;
+  return zorvia::RunEditor(prompts, std::cerr);
 }

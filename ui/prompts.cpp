@@ -2,11 +2,17 @@
 
 #include <QColorDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace zorvia {
 
 void QtPrompts::ShowMessage(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+  // The box breaks lines at LF; a CR left in front of it would show as a stray mark.
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QMessageBox box(QMessageBox::NoIcon, title, lines, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);               // a path or a help text is never taken for markup
+  box.button(QMessageBox::Ok)->setIcon(QIcon());  // no icon anywhere in the box
   box.exec();
 }
 

@@ -1,0 +1,39 @@
+#include "ui/swatch_button.hpp"
+
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+namespace zorvia {
+
+QColor ToQColor(SwatchColour colour) {
+  return QColor(static_cast<int>(colour & 0xFFU), static_cast<int>((colour >> 8U) & 0xFFU),
+                static_cast<int>((colour >> 16U) & 0xFFU));
+}
+
+SwatchColour ToSwatchColour(const QColor& colour) {
+  const QColor rgb = colour.toRgb();
+  return static_cast<SwatchColour>(rgb.red()) | (static_cast<SwatchColour>(rgb.green()) << 8U) |
+         (static_cast<SwatchColour>(rgb.blue()) << 16U);
+}
+
+SwatchButton::SwatchButton(QWidget* parent) : QPushButton(parent) {}
+
+void SwatchButton::setColour(SwatchColour colour) {
+  colour_ = colour & 0x00FFFFFFU;
+  update();
+}
+
+void SwatchButton::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.fillRect(rect(), ToQColor(colour_));
+  if (hasFocus()) {
+    // The focus mark, drawn in a colour that stands out against the face.
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect().adjusted(2, 2, -2, -2);
+    option.backgroundColor = ToQColor(colour_);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+  }
+}
+
+}  // namespace zorvia
