@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, headless: once in a normal build and once under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then cross-compiles the toolkit-free libraries
-# for Windows. Installs missing packages first.
+# for Windows and checks the code style. Installs missing packages first.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$ROOT"
@@ -15,6 +15,10 @@ for preset in default sanitize; do
   echo "== $preset tests"
   ctest --preset "$preset"
 done
+
+# The tree stays clean under .clang-format and .clang-tidy.
+echo "== lint"
+bash "$ROOT/scripts/lint.sh"
 
 # The toolkit-free libraries must keep building for Windows.
 echo "== windows-core build (MinGW-w64)"

@@ -24,6 +24,7 @@
 #include "core/program_info.hpp"
 #include "settings/settings_io.hpp"
 #include "ui/app_icon.hpp"
+#include "ui/frame_style.hpp"
 #include "ui/frm_about.hpp"
 #include "ui/look.hpp"
 #include "ui/swatch_button.hpp"
@@ -379,9 +380,12 @@ void Form1::CreateControls() {
     const QString caption = QString::fromUtf8(row.caption);
     QWidget* control = nullptr;
     switch (row.kind) {
-      case Kind::Frame:
-        control = new QGroupBox(caption, parent);
+      case Kind::Frame: {
+        auto* frame = new QGroupBox(caption, parent);
+        frame->setStyle(FrameStyle());
+        control = frame;
         break;
+      }
       case Kind::Label: {
         auto* label = new QLabel(caption, parent);
         label->setWordWrap(true);

@@ -113,7 +113,9 @@ frmAbout* frmAbout::OpenWith(Prompts& prompts, const sysinfo::Tools& tools) {
 }
 
 frmAbout::frmAbout(Prompts& prompts, const sysinfo::Tools& tools)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A plain top-level window rather than a dialog window: window systems keep a dialog above
+    // the program's other windows, and this one is the main window's peer, either in front.
+    : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       prompts_(prompts),

@@ -1,0 +1,71 @@
+#include "ui/frame_style.hpp"
+
+#include <qdrawutil.h>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QRegion>
+#include <QStyleOption>
+
+namespace zorvia {
+namespace {
+
+constexpr int kCaptionIndent = 6;  // px from the frame's left edge to the caption
+constexpr int kCaptionGap = 2;     // px of border left out on each side of the caption
+
+class ClassicFrameStyle final : public QProxyStyle {
+ public:
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                       const QWidget* widget) const override {
+    const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    if (control != CC_GroupBox || box == nullptr) {
+      return QProxyStyle::subControlRect(control, option, part, widget);
+    }
+    const int captionHeight = box->fontMetrics.height();
+    switch (part) {
+      case SC_GroupBoxLabel:
+        return {box->rect.left() + kCaptionIndent, box->rect.top(),
+                box->fontMetrics.horizontalAdvance(box->text) + 1, captionHeight};
+      case SC_GroupBoxFrame:
+        return box->rect.adjusted(0, captionHeight / 2, 0, 0);
+      case SC_GroupBoxContents:
+        return box->rect.adjusted(0, captionHeight, 0, 0);
+      default:
+        return QProxyStyle::subControlRect(control, option, part, widget);
+    }
+  }
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                          QPainter* painter, const QWidget* widget) const override {
+    const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    if (control != CC_GroupBox || box == nullptr) {
+      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      return;
+    }
+    const QRect caption = subControlRect(control, option, SC_GroupBoxLabel, widget);
+    const QRect frame = subControlRect(control, option, SC_GroupBoxFrame, widget);
+
+    painter->save();
+    QRegion border(box->rect);
+    if (!box->text.isEmpty()) {
+      border -= caption.adjusted(-kCaptionGap, 0, kCaptionGap, 0);
+    }
+    painter->setClipRegion(border);
+    // An etched border, drawn here because the base style's own frame primitive keeps its
+    // caption space above the border.
+    qDrawShadeRect(painter, frame, box->palette, true, 1, 0);
+    painter->restore();
+    proxy()->drawItemText(painter, caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextHideMnemonic,
+                          box->palette, (box->state & State_Enabled) != 0, box->text,
+                          QPalette::WindowText);
+  }
+};
+
+}  // namespace
+
+QStyle* FrameStyle() {
+  // Made once and kept until the program ends: every frame of every window refers to it.
+  static QStyle* const style = new ClassicFrameStyle;
+  return style;
+}
+
+}  // namespace zorvia
