@@ -339,14 +339,3 @@ TEST_F(AboutDialogTest, GetKeyValueReadsThroughTheDialogsRegistry) {
 
 }  // namespace
 }  // namespace zorvia
-
-// The dialog is a real window, so a QApplication lives for the whole run; without a display it
-// draws off screen.
-int main(int argc, char* argv[]) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
