@@ -7,6 +7,12 @@ namespace zorvia {
 
 QPixmap ZorviaIconPixmap() { return QPixmap(zorvia_icon_xpm); }
 
-QIcon ZorviaIcon() { return QIcon(ZorviaIconPixmap()); }
+QIcon ZorviaIcon() {
+  // Pixel art stays sharp on scaled displays when doubled pixel for pixel, not smoothed.
+  const QPixmap pixmap = ZorviaIconPixmap();
+  QIcon icon(pixmap);
+  icon.addPixmap(pixmap.scaled(pixmap.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+  return icon;
+}
 
 }  // namespace zorvia
