@@ -1,15 +1,12 @@
 #include "catalogues/action_list.hpp"
 
 #include "core/ansi_text.hpp"
+#include "core/trim.hpp"
 
 namespace zorvia {
 
 std::string DisplayName(std::string_view field) {
-  const auto first = field.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  field = field.substr(first, field.find_last_not_of(' ') - first + 1);
+  field = TrimSpaces(field);
   return AnsiToUtf8(field.substr(0, field.find('\0')));
 }
 

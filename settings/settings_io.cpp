@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/trim.hpp"
 #include "settings/numbers.hpp"
 #include "settings/settings_schema.hpp"
 
@@ -26,19 +27,11 @@ std::vector<const SchemaRow*> RowsInLoadOrder() {
   return rows;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // A colour component as stored: rounded to the nearest integer (halves to the even one), then
 // held within 0 to 255. Values out of range, however large, are clamped rather than refused so
 // that one odd entry never stops the rest of the load.
 SwatchColour ColourComponent(std::string_view value) {
-  const double number = std::nearbyint(NumericValue(TrimBlanks(value)));
+  const double number = std::nearbyint(NumericValue(TrimSpaces(value)));
   if (!(number > 0)) {
     return 0;
   }
@@ -86,7 +79,7 @@ std::optional<int> ActionNamedBy(const std::string& text, const ActionList& acti
       return static_cast<int>(i);
     }
   }
-  const std::string_view trimmed = TrimBlanks(text);
+  const std::string_view trimmed = TrimSpaces(text);
   int id = 0;
   const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), id);
   if (error == std::errc{} && end == trimmed.data() + trimmed.size() && !trimmed.empty()) {
