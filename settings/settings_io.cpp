@@ -108,13 +108,24 @@ Result<std::string> HotkeyValue(const SchemaRow& row, const HotkeyField& hotkey,
                iniPath, ""};
 }
 
+// A text as written so that the reader gives it back unchanged: the reader trims blanks, tabs
+// and vertical tabs and removes one matching pair of outer quotes, so a text those rules would
+// change is wrapped in double quotes, which they remove again. Any other text goes in bare.
+std::string QuotedIfNeeded(const std::string& text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v'; };
+  const bool trimmed = !text.empty() && (blank(text.front()) || blank(text.back()));
+  const bool wrapped = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+                       text.back() == text.front();
+  return trimmed || wrapped ? '"' + text + '"' : text;
+}
+
 Result<std::string> SavedValue(const SchemaRow& row, const EditorFields& fields,
                                const ActionList& actions, const std::string& iniPath) {
   switch (row.kind) {
     case FieldKind::kCheck:
       return NumberText(fields.*row.check);
     case FieldKind::kText:
-      return fields.*row.text;
+      return QuotedIfNeeded(fields.*row.text);
     case FieldKind::kHotkey:
       return HotkeyValue(row, fields.*row.hotkey, actions, iniPath);
     case FieldKind::kColour:

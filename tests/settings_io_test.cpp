@@ -290,7 +290,7 @@ TEST_F(SettingsIoTest, SaveWritesAll57EntriesInOrderAndForm) {
                                       {skill, "blacksmithing", "v19"},
                                       {skill, "enchanting", "v20"},
                                       {"display", "width", "640"},
-                                      {"display", "height", " 480 "},
+                                      {"display", "height", "\" 480 \""},
                                       {"display", "screenshot", ""},
                                       {"hotkeys", "sos_f5", " 7"},
                                       {"hotkeys", "sos_shiftf5", " 0"},
@@ -414,6 +414,36 @@ TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameFieldsAndKeepsForeignLines) {
   EXPECT_THAT(written, HasSubstr("sos_f6=4096\r\n"));
   EXPECT_THAT(written, HasSubstr("[Network]\r\nServer=play.example\r\n"));
   EXPECT_EQ(written.find("pickpocket"), std::string::npos);  // no second entry in lower case
+}
+
+TEST_F(SettingsFileTest, SavedTextReadsBackAsTheEditorHeldIt) {
+  struct Case {
+    std::string_view stored;  // in the file before
+    std::string_view shown;   // in the editor after the load
+    std::string_view saved;   // in the file after a save with no edit
+  };
+  const Case cases[] = {
+      {R"(""5"")", R"("5")", R"(""5"")"},     {R"(" 5 ")", " 5 ", R"(" 5 ")"},
+      {"\"\t5\"", "\t5", "\"\t5\""},         {"'5\v'", "5\v", "\"5\v\""},
+      {R"("'x'")", "'x'", R"("'x'")"},        {R"("x')", R"("x')", R"("x')"},
+      {R"(")", R"(")", R"(")"},               {"", "", ""},
+      {R"( a "b" c )", R"(a "b" c)", R"(a "b" c)"}, {"''", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    testing::WriteBytes(ini_, "[Active Skill Layer]\r\nPickpocket=" + std::string(c.stored) +
+                                  "\r\n; next\r\n");
+    EditorFields fields;
+    LoadSettings(fields, actions_, ini_);
+    EXPECT_EQ(fields.Text1, c.shown);
+    ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+    EXPECT_THAT(testing::ReadBytes(ini_),
+                HasSubstr("[Active Skill Layer]\r\nPickpocket=" + std::string(c.saved) +
+                          "\r\ntelekenesis=strange\r\n"));
+    EditorFields again;
+    LoadSettings(again, actions_, ini_);
+    EXPECT_EQ(again, fields);
+  }
 }
 
 TEST_F(SettingsFileTest, LongTextIsCutToNinetyNineCharacters) {

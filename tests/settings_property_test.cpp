@@ -223,6 +223,14 @@ TEST(SettingsPropertyTest, OneReplaceSaveWritesWhatSingleWritesWrite) {
     ASSERT_EQ(once.has_value(), each.has_value()) << (once ? once->Describe() : each->Describe());
     ASSERT_EQ(ReadBytes(batch), calls.bytes_);
 
+    // And the file reads back as the editor held it.
+    EditorFields again;
+    LoadSettings(again, actions, batch);
+    for (const SchemaRow& row : SettingsSchema()) {
+      if (row.kind == FieldKind::kText) {
+        ASSERT_EQ(again.*row.text, fields.*row.text) << row.label;
+      }
+    }
   }
 }
 
