@@ -415,7 +415,9 @@ void IniDocument::Parse() {
 }
 
 std::optional<std::string> IniDocument::Encode(std::string_view utf8) const {
-  if (utf16_) {
+  if (utf16_ || std::all_of(utf8.begin(), utf8.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+      })) {
     return IsValidUtf8(utf8) ? std::optional<std::string>(utf8) : std::nullopt;
   }
   return Utf8ToAnsi(utf8);
@@ -441,10 +443,19 @@ std::string IniDocument::Decode(std::string_view text) const {
   return out;
 }
 
-std::optional<std::size_t> IniDocument::FindSection(std::string_view name) const {
+bool IniDocument::Matches(std::string_view stored, std::string_view name) const {
+  // ASCII names (all of the game's) are the same in every encoding: no conversion needed.
+  if (std::all_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return SameName(stored, name);
+  }
   const auto encoded = Encode(name);
+  return encoded ? SameName(stored, *encoded) : stored == name;
+}
+
+std::optional<std::size_t> IniDocument::FindSection(std::string_view name) const {
   for (std::size_t i = 0; i < sections_.size(); ++i) {
-    if (encoded ? SameName(sections_[i].name, *encoded) : sections_[i].name == name) {
+    if (Matches(sections_[i].name, name)) {
       return i;
     }
   }
@@ -452,9 +463,8 @@ std::optional<std::size_t> IniDocument::FindSection(std::string_view name) const
 }
 
 std::optional<std::size_t> IniDocument::FindKey(std::size_t section, std::string_view name) const {
-  const auto encoded = Encode(name);
   for (const std::size_t index : sections_[section].keys) {
-    if (encoded ? SameName(keys_[index].name, *encoded) : keys_[index].name == name) {
+    if (Matches(keys_[index].name, name)) {
       return index;
     }
   }
@@ -482,6 +492,11 @@ std::string IniDocument::Read(std::string_view section, std::string_view key,
   defaultValue = defaultValue.substr(0, defaultValue.find('\0'));
   while (!defaultValue.empty() && defaultValue.back() == ' ') {
     defaultValue.remove_suffix(1);
+  }
+  const bool ascii = std::all_of(defaultValue.begin(), defaultValue.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    return std::string(CutBytes(defaultValue, capacity));
   }
   if (const auto ansi = utf16_ ? std::nullopt : Utf8ToAnsi(defaultValue)) {
     return AnsiToUtf8(CutBytes(*ansi, capacity));

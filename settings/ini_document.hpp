@@ -77,6 +77,7 @@ class IniDocument {
   void Parse();
   [[nodiscard]] std::optional<std::string> Encode(std::string_view utf8) const;
   [[nodiscard]] std::string Decode(std::string_view text) const;
+  [[nodiscard]] bool Matches(std::string_view stored, std::string_view name) const;
   [[nodiscard]] std::optional<std::size_t> FindSection(std::string_view name) const;
   [[nodiscard]] std::optional<std::size_t> FindKey(std::size_t section,
                                                    std::string_view name) const;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -444,6 +446,35 @@ TEST_F(SettingsFileTest, SavedTextReadsBackAsTheEditorHeldIt) {
     LoadSettings(again, actions_, ini_);
     EXPECT_EQ(again, fields);
   }
+}
+
+TEST_F(SettingsFileTest, FailedSaveChangesNothingAndSaysSo) {
+  EditorFields fields;
+  LoadSettings(fields, actions_, ini_);
+  fields.Text1 = "9";
+  // A folder where the file should be cannot be read; in a missing folder nothing can be created.
+  std::filesystem::create_directory(ini_);
+  const std::string missing = dir_.File("missing/zorvia.ini");
+  for (const std::string& path : {ini_, missing}) {
+    SCOPED_TRACE(path);
+    const Status failed = SaveSettings(fields, actions_, path);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->what, "Could not save the settings file; nothing in it was changed");
+    EXPECT_EQ(failed->path, path);
+    EXPECT_FALSE(failed->reason.empty());
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(ini_));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("missing")));
+}
+
+TEST_F(SettingsFileTest, SaveWithNothingChangedLeavesTheFileAlone) {
+  EditorFields fields;
+  LoadSettings(fields, actions_, ini_);
+  ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+  const auto written = std::filesystem::last_write_time(ini_);
+  std::filesystem::last_write_time(ini_, written - std::chrono::hours(1));
+  ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+  EXPECT_EQ(std::filesystem::last_write_time(ini_), written - std::chrono::hours(1));
 }
 
 TEST_F(SettingsFileTest, LongTextIsCutToNinetyNineCharacters) {
