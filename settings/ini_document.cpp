@@ -91,9 +91,8 @@ Line LineAt(std::string_view text, std::size_t begin) {
   Line line{begin, FindBreak(text, begin), 0};
   line.end = line.contentEnd;
   if (line.end < text.size()) {
-    line.end += text[line.end] == '\r' && line.end + 1 < text.size() && text[line.end + 1] == '\n'
-                    ? 2
-                    : 1;
+    line.end +=
+        text[line.end] == '\r' && line.end + 1 < text.size() && text[line.end + 1] == '\n' ? 2 : 1;
   }
   return line;
 }
@@ -125,8 +124,8 @@ std::size_t NextBracketLine(std::string_view text, std::size_t start, std::size_
 struct Parsed {
   enum class Kind { kOther, kSection, kEntry };
   Kind kind = Kind::kOther;
-  std::string_view name;    // without blanks around it
-  std::size_t equals = 0;   // an entry's first "="
+  std::string_view name;   // without blanks around it
+  std::size_t equals = 0;  // an entry's first "="
 };
 
 Parsed ParseLine(std::string_view text, const Line& line) {
@@ -415,9 +414,8 @@ void IniDocument::Parse() {
 }
 
 std::optional<std::string> IniDocument::Encode(std::string_view utf8) const {
-  if (utf16_ || std::all_of(utf8.begin(), utf8.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x80;
-      })) {
+  if (utf16_ || std::all_of(utf8.begin(), utf8.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     return IsValidUtf8(utf8) ? std::optional<std::string>(utf8) : std::nullopt;
   }
   return Utf8ToAnsi(utf8);
@@ -570,9 +568,8 @@ std::optional<std::string> IniDocument::Write(std::string_view section, std::str
 bool IniDocument::Changed() const {
   return std::any_of(keys_.begin(), keys_.end(), [this](const KeySlot& slot) {
     return slot.added ||
-           (slot.written &&
-            *slot.written !=
-                std::string_view(text_).substr(slot.valueBegin, slot.valueEnd - slot.valueBegin));
+           (slot.written && *slot.written != std::string_view(text_).substr(
+                                                 slot.valueBegin, slot.valueEnd - slot.valueBegin));
   });
 }
 

@@ -56,12 +56,12 @@ class IniDocument {
 
  private:
   struct SectionSlot {
-    std::string name;              // as the file would hold it, without blanks around it
-    bool storable = true;          // false: the file's encoding cannot hold the name
-    bool inFile = false;           // its first header was found
-    std::size_t anchor = 0;        // end of its header or of its last entry line
-    bool anchorBroken = true;      // that line ends with a line break
-    std::vector<std::size_t> keys; // its key slots
+    std::string name;                // as the file would hold it, without blanks around it
+    bool storable = true;            // false: the file's encoding cannot hold the name
+    bool inFile = false;             // its first header was found
+    std::size_t anchor = 0;          // end of its header or of its last entry line
+    bool anchorBroken = true;        // that line ends with a line break
+    std::vector<std::size_t> keys;   // its key slots
     std::vector<std::size_t> added;  // key slots added after the anchor, in order
   };
   struct KeySlot {
@@ -85,8 +85,8 @@ class IniDocument {
 
   bool utf16_ = false;
   std::optional<std::string> unwritableWhy_;  // why no write may change this file at all
-  std::string text_;          // ANSI bytes, or for a UTF-16LE file its text as (WTF-)8-bit units
-  std::size_t start_ = 0;     // after a byte-order mark
+  std::string text_;       // ANSI bytes, or for a UTF-16LE file its text as (WTF-)8-bit units
+  std::size_t start_ = 0;  // after a byte-order mark
   std::string_view lineBreak_ = "\r\n";
   std::vector<SectionSlot> sections_;
   std::vector<KeySlot> keys_;

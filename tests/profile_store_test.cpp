@@ -133,13 +133,10 @@ TEST_P(ReadTest, ReadsValue) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReadTest, ::testing::ValuesIn(kReadCases), CaseName<ReadCase>);
 
 TEST_F(ProfileStoreTest, DefaultLosesItsTrailingBlanks) {
-  const std::pair<std::string_view, std::string_view> cases[] = {{"ab  ", "ab"},
-                                                                  {"  a b \t ", "  a b \t"},
-                                                                  {"   ", ""},
-                                                                  {"1234567890  ", "123456789"}};
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"ab  ", "ab"}, {"  a b \t ", "  a b \t"}, {"   ", ""}, {"1234567890  ", "123456789"}};
   for (const auto& [defaultValue, expected] : cases) {
-    EXPECT_EQ(store_.ReadProfileString("s", "k", defaultValue, 10, ini_), expected)
-        << defaultValue;
+    EXPECT_EQ(store_.ReadProfileString("s", "k", defaultValue, 10, ini_), expected) << defaultValue;
   }
 }
 

@@ -425,16 +425,21 @@ TEST_F(SettingsFileTest, SavedTextReadsBackAsTheEditorHeldIt) {
     std::string_view saved;   // in the file after a save with no edit
   };
   const Case cases[] = {
-      {R"(""5"")", R"("5")", R"(""5"")"},     {R"(" 5 ")", " 5 ", R"(" 5 ")"},
-      {"\"\t5\"", "\t5", "\"\t5\""},         {"'5\v'", "5\v", "\"5\v\""},
-      {R"("'x'")", "'x'", R"("'x'")"},        {R"("x')", R"("x')", R"("x')"},
-      {R"(")", R"(")", R"(")"},               {"", "", ""},
-      {R"( a "b" c )", R"(a "b" c)", R"(a "b" c)"}, {"''", "", ""},
+      {R"(""5"")", R"("5")", R"(""5"")"},
+      {R"(" 5 ")", " 5 ", R"(" 5 ")"},
+      {"\"\t5\"", "\t5", "\"\t5\""},
+      {"'5\v'", "5\v", "\"5\v\""},
+      {R"("'x'")", "'x'", R"("'x'")"},
+      {R"("x')", R"("x')", R"("x')"},
+      {R"(")", R"(")", R"(")"},
+      {"", "", ""},
+      {R"( a "b" c )", R"(a "b" c)", R"(a "b" c)"},
+      {"''", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    testing::WriteBytes(ini_, "[Active Skill Layer]\r\nPickpocket=" + std::string(c.stored) +
-                                  "\r\n; next\r\n");
+    testing::WriteBytes(
+        ini_, "[Active Skill Layer]\r\nPickpocket=" + std::string(c.stored) + "\r\n; next\r\n");
     EditorFields fields;
     LoadSettings(fields, actions_, ini_);
     EXPECT_EQ(fields.Text1, c.shown);

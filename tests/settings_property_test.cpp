@@ -42,9 +42,9 @@ class Dice {
 
 const char* const kBlanks[] = {"", "", "", " ", "\t", "\v", "  "};
 const char* const kBreaks[] = {"\r\n", "\r\n", "\n", "\n", "\r"};
-const char* const kValues[] = {"1",     " 7 ",      "\"5\"",  "'x'", "\"\"5\"\"", "",
-                               "1025",  "\v3\v",    "strange", "&H10", "a=b",     "300",
-                               "0",     " \" 4 \" ", "'y\"",   "12.5", "\"",      "caf\xE9"};
+const char* const kValues[] = {"1",    " 7 ",       "\"5\"",   "'x'",  "\"\"5\"\"", "",
+                               "1025", "\v3\v",     "strange", "&H10", "a=b",       "300",
+                               "0",    " \" 4 \" ", "'y\"",    "12.5", "\"",        "caf\xE9"};
 
 std::string RandomCase(std::string_view name, Dice& dice) {
   std::string out(name);
