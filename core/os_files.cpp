@@ -294,8 +294,8 @@ DWORD WriteInPlace(const std::wstring& target, std::string_view bytes) {
 std::optional<std::wstring> FinalPathOf(HANDLE file) {
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetFinalPathNameByHandleW(file, name.data(),
-                                                   static_cast<DWORD>(name.size()), VOLUME_NAME_DOS);
+    const DWORD length = GetFinalPathNameByHandleW(
+        file, name.data(), static_cast<DWORD>(name.size()), VOLUME_NAME_DOS);
     if (length == 0) {
       return std::nullopt;
     }
@@ -318,9 +318,9 @@ std::optional<std::wstring> FinalPathOf(HANDLE file) {
 
 // What a save needs to know about the file a path names.
 struct SaveTarget {
-  std::wstring path;   // the file itself, after any symbolic links
+  std::wstring path;  // the file itself, after any symbolic links
   bool exists = false;
-  bool held = false;   // open in another program that does not share delete access
+  bool held = false;  // open in another program that does not share delete access
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;  // the ones the new content keeps
 };
 
@@ -330,9 +330,9 @@ Result<SaveTarget> InspectTarget(const std::string& path) {
   SaveTarget target{FsPath(path).wstring()};
   // No access asked for: only the file's name, kind and attributes are read. Opening follows
   // symbolic links, so the handle is the final target's.
-  HANDLE file = CreateFileW(target.path.c_str(), 0,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file =
+      CreateFileW(target.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND) {

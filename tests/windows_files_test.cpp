@@ -29,7 +29,9 @@ class WindowsFilesTest : public ::testing::Test {
   [[nodiscard]] Status Write(std::string_view value) const {
     return store_.WriteProfileString("s", "k", value, ini_);
   }
-  [[nodiscard]] std::string Read() const { return store_.ReadProfileString("s", "k", "-", 100, ini_); }
+  [[nodiscard]] std::string Read() const {
+    return store_.ReadProfileString("s", "k", "-", 100, ini_);
+  }
   // The names in the scratch folder: no temporary file may be left behind.
   [[nodiscard]] std::vector<std::string> Names() const {
     std::vector<std::string> names;

@@ -66,9 +66,8 @@ std::string WindowsRead(std::string_view section, std::string_view key,
 }
 
 // ProfileStore's read, in ANSI bytes like the Windows function's.
-std::string StoreRead(std::string_view section, std::string_view key,
-                      std::string_view defaultValue, std::size_t capacity,
-                      const std::string& path) {
+std::string StoreRead(std::string_view section, std::string_view key, std::string_view defaultValue,
+                      std::size_t capacity, const std::string& path) {
   const std::string utf8 = ProfileStore().ReadProfileString(
       AnsiToUtf8(section), AnsiToUtf8(key), AnsiToUtf8(defaultValue), capacity, path);
   return Utf8ToAnsi(utf8).value_or("(not ANSI: " + utf8 + ")");
@@ -206,19 +205,31 @@ struct WriteCase {
 };
 
 const WriteCase kWriteCases[] = {
-    {"LeadingBlankIsWritten", "[s]\r\nk=0\r\n", {"s", "k"}, " 1", {}, "k= 1\r\n",
+    {"LeadingBlankIsWritten",
+     "[s]\r\nk=0\r\n",
+     {"s", "k"},
+     " 1",
+     {},
+     "k= 1\r\n",
      "Wine drops the blanks at the start of a value it writes"},
     {"BlanksAndTabsInValue", "[s]\r\nk=0\r\n", {"s", "k"}, "a \t b  ", {}},
     {"VerticalTabInValue", "[s]\r\nk=0\r\n", {"s", "k"}, "\v1", {}},
     {"QuotedValue", "[s]\r\nk=0\r\n", {"s", "k"}, "\"a b\"", {}},
-    {"OtherLinesKeptAsTheyWere", "; the game's\r\n[s]\r\n  j  =  x  \r\nk=0\r\n\r\n[t]\r\nx=1\r\n",
-     {"s", "k"}, "2", {{"s", "j"}, {"t", "x"}}, "; the game's\r\n[s]\r\n  j  =  x  \r\n",
+    {"OtherLinesKeptAsTheyWere",
+     "; the game's\r\n[s]\r\n  j  =  x  \r\nk=0\r\n\r\n[t]\r\nx=1\r\n",
+     {"s", "k"},
+     "2",
+     {{"s", "j"}, {"t", "x"}},
+     "; the game's\r\n[s]\r\n  j  =  x  \r\n",
      "Wine rewrites the whole file, without the blanks around names and values"},
     {"CommentedEntryStays", "[s]\r\n;k=1\r\n", {"s", "k"}, "2", {}, ";k=1\r\n"},
     {"FirstOfDuplicateKeys", "[s]\r\nk=1\r\nk=2\r\n", {"s", "k"}, "9", {}},
     {"DuplicateSections", "[s]\r\na=1\r\n[t]\r\n[S]\r\nk=2\r\n", {"s", "k"}, "9", {{"s", "a"}}},
-    {"LetterCase", "[Active Skill Layer]\r\nPickpocket=5\r\nStealth=4\r\n",
-     {"active skill layer", "pickpocket"}, "7", {{"Active Skill Layer", "Stealth"}}},
+    {"LetterCase",
+     "[Active Skill Layer]\r\nPickpocket=5\r\nStealth=4\r\n",
+     {"active skill layer", "pickpocket"},
+     "7",
+     {{"Active Skill Layer", "Stealth"}}},
     {"LfLineBreaks", "[s]\nj=1\nk=2\n", {"s", "k"}, "3", {{"s", "j"}}},
     {"LoneCrLineBreaks", "[s]\rj=1\rk=2\r", {"s", "k"}, "3", {{"s", "j"}}},
     {"MissingFile", kNoFile, {"Eye Candy", "fading"}, " 1", {}},
