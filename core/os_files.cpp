@@ -30,6 +30,7 @@ std::string Utf8Of(const std::filesystem::path& path) {
 
 constexpr const char* kCouldNotSave = "Could not save the file";
 
+#ifndef _WIN32
 // The file a chain of symbolic links ends at, so that a replace writes the target and leaves the
 // link a link. A path that is not a link (or does not exist) is its own target.
 Result<std::filesystem::path> FinalTarget(const std::string& path) {
@@ -49,6 +50,7 @@ Result<std::filesystem::path> FinalTarget(const std::string& path) {
   return Error{kCouldNotSave, path,
                std::make_error_code(std::errc::too_many_symbolic_link_levels).message()};
 }
+#endif
 
 // The reason given when the path names a folder or a device instead of a file.
 std::string NotAFileReason(bool folder) {
@@ -287,32 +289,124 @@ DWORD WriteInPlace(const std::wstring& target, std::string_view bytes) {
   return failure;
 }
 
+// The path a handle's file has after every symbolic link and junction on the way, without the
+// "\\?\" prefix that the system puts before it; nothing when the system cannot say.
+std::optional<std::wstring> FinalPathOf(HANDLE file) {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(
+        file, name.data(), static_cast<DWORD>(name.size()), VOLUME_NAME_DOS);
+    if (length == 0) {
+      return std::nullopt;
+    }
+    if (length < name.size()) {
+      name.resize(length);
+      break;
+    }
+    name.resize(length);  // too small: `length` is the size needed, with the final NUL
+  }
+  constexpr std::wstring_view kUncPrefix = L"\\\\?\\UNC\\";
+  constexpr std::wstring_view kPrefix = L"\\\\?\\";
+  if (name.starts_with(kUncPrefix)) {
+    return L"\\\\" + name.substr(kUncPrefix.size());
+  }
+  if (name.starts_with(kPrefix)) {
+    return name.substr(kPrefix.size());
+  }
+  return name;
+}
+
+// What a save needs to know about the file a path names.
+struct SaveTarget {
+  std::wstring path;  // the file itself, after any symbolic links
+  bool exists = false;
+  bool held = false;  // open in another program that does not share delete access
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;  // the ones the new content keeps
+};
+
+// Finds the file a save writes and refuses what must not be replaced: a folder, a device, a file
+// with the read-only attribute. A missing file is a new one (its folder must exist).
+Result<SaveTarget> InspectTarget(const std::string& path) {
+  SaveTarget target{FsPath(path).wstring()};
+  // No access asked for: only the file's name, kind and attributes are read. Opening follows
+  // symbolic links, so the handle is the final target's.
+  HANDLE file =
+      CreateFileW(target.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) {
+      return target;
+    }
+    return Error{kCouldNotSave, path, SystemReason(static_cast<int>(code))};
+  }
+  const bool onDisk = GetFileType(file) == FILE_TYPE_DISK;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  const DWORD infoFailure = known ? 0 : GetLastError();
+  const auto finalPath = FinalPathOf(file);
+  CloseHandle(file);
+  if (!onDisk) {
+    return Error{kCouldNotSave, path, NotAFileReason(false)};
+  }
+  if (!known) {
+    return Error{kCouldNotSave, path, SystemReason(static_cast<int>(infoFailure))};
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Error{kCouldNotSave, path, NotAFileReason(true)};
+  }
+  // A rename would replace a file the user made read-only; honour the protection instead.
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Error{kCouldNotSave, path, SystemReason(ERROR_ACCESS_DENIED)};
+  }
+  if (finalPath) {
+    target.path = *finalPath;
+  }
+  target.exists = true;
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if ((info.dwFileAttributes & kKept) != 0) {
+    target.attributes = info.dwFileAttributes & kKept;
+  }
+  // A file that cannot be opened for deletion cannot be replaced by a rename either.
+  HANDLE probe = CreateFileW(target.path.c_str(), DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    target.held = GetLastError() == ERROR_SHARING_VIOLATION;
+  } else {
+    CloseHandle(probe);
+  }
+  return target;
+}
+
 }  // namespace
 
 Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  auto resolved = FinalTarget(path);
-  if (!resolved) {
-    return resolved.error();
+  auto inspected = InspectTarget(path);
+  if (!inspected) {
+    return inspected.error();
   }
-  const std::filesystem::path target = resolved.value();
-  const std::wstring targetName = target.wstring();
-
-  const DWORD attributes = GetFileAttributesW(targetName.c_str());
-  const DWORD lookup = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (!exists && lookup != ERROR_FILE_NOT_FOUND) {
-    return Error{kCouldNotSave, path, SystemReason(static_cast<int>(lookup))};
-  }
-  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return Error{kCouldNotSave, path, NotAFileReason(true)};
+  const SaveTarget& target = inspected.value();
+  const std::wstring& targetName = target.path;
+  if (target.held) {
+    // Another program (the game, a virus scanner) keeps the file open without sharing delete
+    // access, so no rename can replace it: the one way left is writing it where it stands.
+    const DWORD failure = WriteInPlace(targetName, bytes);
+    if (failure != 0) {
+      return Error{kCouldNotSave, path, SystemReason(static_cast<int>(failure))};
+    }
+    return std::nullopt;
   }
 
   std::wstring tempName;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
-    tempName = TemporaryBeside(target, attempt).wstring();
-    file = CreateFileW(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    tempName = TemporaryBeside(std::filesystem::path(targetName), attempt).wstring();
+    // The new content starts with the old file's attributes: ReplaceFileW is meant to carry
+    // them over, but not every implementation does (Wine's does not).
+    file = CreateFileW(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, target.attributes,
+                       nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       if (code != ERROR_FILE_EXISTS || attempt >= 100) {
@@ -330,7 +424,7 @@ Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
     return Error{kCouldNotSave, path, SystemReason(static_cast<int>(failure))};
   }
 
-  if (!exists) {
+  if (!target.exists) {
     if (!MoveFileExW(tempName.c_str(), targetName.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       failure = GetLastError();
@@ -359,6 +453,7 @@ Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
                      Utf8Of(std::filesystem::path(tempName)) + ")"};
   }
   DeleteFileW(tempName.c_str());
+  // The file may have been opened by another program since it was inspected.
   if (HeldByAnotherProgram(failure)) {
     failure = WriteInPlace(targetName, bytes);
     if (failure == 0) {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, headless: once in a normal build and once under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then cross-compiles the toolkit-free libraries
-# for Windows and checks the code style. Installs missing packages first.
+# for Windows and runs their tests under Wine, and checks the code style. Installs missing packages
+# first.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$ROOT"
 
-ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix
+ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix googletest wine wine64
 export QT_QPA_PLATFORM=offscreen
 
 for preset in default sanitize; do
@@ -20,6 +21,9 @@ done
 echo "== lint"
 bash "$ROOT/scripts/lint.sh"
 
-# The toolkit-free libraries must keep building for Windows.
+# The toolkit-free libraries and their tests, built for Windows and run under Wine (console
+# programs: no display needed).
 echo "== windows-core build (MinGW-w64)"
 build_preset windows-core
+echo "== windows-core tests (Wine)"
+ctest --preset windows-core

@@ -7,6 +7,11 @@
 
 #include "core/error.hpp"
 
+// <windows.h> defines WriteProfileString as a macro for a Windows function of that name, which
+// would rename the method below in a file that included it first. The program never calls that
+// function; a file that includes <windows.h> after this header must #undef it as well.
+#undef WriteProfileString
+
 namespace zorvia {
 
 // Reads and writes single values of an INI file, by path, the way the game itself reads its

@@ -7,6 +7,7 @@
 
 #include "catalogues/action_list.hpp"
 #include "catalogues/catalogue_files.hpp"
+#include "core/os_files.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {
@@ -93,10 +94,22 @@ TEST_F(CatalogueTest, UnreadableFileIsAnErrorNamingThePathAndReason) {
     std::string reason;
   };
   std::filesystem::create_directory(dir_.File("folder.dat"));
+#ifdef _WIN32
+  // Windows' own texts, for the codes it gives: a missing file, a folder (which it refuses to
+  // open as a file) and a missing folder on the way.
+  constexpr int kFileNotFound = 2;
+  constexpr int kAccessDenied = 5;
+  constexpr int kPathNotFound = 3;
+  const Case cases[] = {{dir_.File("missing.dat"), os::SystemReason(kFileNotFound)},
+                        {dir_.File("folder.dat"), os::SystemReason(kAccessDenied)},
+                        {dir_.File("nowhere/magic.dat"), os::SystemReason(kPathNotFound)}};
+#else
   const Case cases[] = {{dir_.File("missing.dat"), "No such file or directory"},
                         {dir_.File("folder.dat"), "Is a directory"},
                         {dir_.File("nowhere/magic.dat"), "No such file or directory"}};
+#endif
   for (const Case& c : cases) {
+    ASSERT_FALSE(c.reason.empty());
     const auto result = ReadMagicFile(c.path);
     ASSERT_FALSE(result.ok()) << c.path;
     EXPECT_EQ(result.error().path, c.path);

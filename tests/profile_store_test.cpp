@@ -26,13 +26,9 @@ using testing::WriteBytes;
 
 constexpr std::string_view kDefault = "strange";
 
-bool RunningAsRoot() {
 #ifndef _WIN32
-  return ::geteuid() == 0;
-#else
-  return false;
+bool RunningAsRoot() { return ::geteuid() == 0; }
 #endif
-}
 
 // Table cases are named, in test names and in failure output, by their `name`.
 template <typename Case>
@@ -260,6 +256,12 @@ TEST_F(ProfileStoreTest, HighBytesSurviveWritingAnotherKey) {
   EXPECT_EQ(ReadBytes(ini_), "[chat]\nname=caf\xE9 \x80 \x81\xFF\nk=2\nother=\xE9\x80\x81\n");
 }
 
+// Links, permission bits and protected folders as POSIX has them. MinGW's std::filesystem can
+// neither make nor see links, and Windows has no permission bits (fs::permissions only sets the
+// read-only attribute) and lets a read-only folder take new files; the Windows counterparts are
+// in windows_files_test.cpp.
+#ifndef _WIN32
+
 TEST_F(ProfileStoreTest, WritesThroughSymbolicLinkToItsTarget) {
   fs::create_directory(dir_.path() / "real");
   const std::string target = dir_.File("real/zorvia.ini");
@@ -279,6 +281,8 @@ TEST_F(ProfileStoreTest, KeepsPermissions) {
   EXPECT_EQ(fs::status(ini_).permissions(), mode);
   EXPECT_EQ(ReadBytes(ini_), "[s]\nk=2\n");
 }
+
+#endif
 
 // --- UTF-16 files ------------------------------------------------------------------------------
 
@@ -352,6 +356,8 @@ TEST_F(ProfileStoreTest, SystemFileUnderProcIsAnErrorAndUnchanged) {
   EXPECT_EQ(ReadBytes(path), before);
 }
 
+#ifndef _WIN32  // see above: POSIX permission bits
+
 TEST_F(ProfileStoreTest, ProtectedFileOrFolderIsAnErrorAndUnchanged) {
   if (RunningAsRoot()) {
     GTEST_SKIP() << "root may write anything";
@@ -380,6 +386,8 @@ TEST_F(ProfileStoreTest, ProtectedFileOrFolderIsAnErrorAndUnchanged) {
     EXPECT_EQ(Names(), std::vector<std::string>{"zorvia.ini"});
   }
 }
+
+#endif
 
 struct RefusedCase {
   const char* name;

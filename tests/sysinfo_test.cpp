@@ -293,10 +293,24 @@ TEST(StartSysInfo, LooksUpTheToolInOrderAndReportsEachFailure) {
   }
 }
 
-#ifndef _WIN32
-
 using testing::ScratchDir;
 using testing::WriteBytes;
+
+TEST(SystemFileProbe, AcceptsOrdinaryFilesOnly) {
+  const ScratchDir dir;
+  WriteBytes(dir.File("MSINFO32.EXE"), "x");
+  std::filesystem::create_directory(dir.path() / "folder");
+  auto& probe = sysinfo::SystemFileProbe();
+  EXPECT_TRUE(probe.IsOrdinaryFile(dir.File("MSINFO32.EXE")));
+  EXPECT_FALSE(probe.IsOrdinaryFile(dir.File("folder")));
+  EXPECT_FALSE(probe.IsOrdinaryFile(dir.File("missing")));
+  EXPECT_FALSE(probe.IsOrdinaryFile(dir.File("missing/MSINFO32.EXE")));
+  EXPECT_FALSE(probe.IsOrdinaryFile(""));
+}
+
+// Starting programs and the stand-in registry as POSIX systems have them: shell scripts, the
+// PATH variable. Windows has the real registry, and its starter takes .exe files only.
+#ifndef _WIN32
 
 void MakeProgram(const std::string& path, std::string_view content) {
   WriteBytes(path, content);
@@ -310,18 +324,6 @@ std::string WaitForFile(const std::string& path) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return testing::ReadBytes(path);
-}
-
-TEST(SystemFileProbe, AcceptsOrdinaryFilesOnly) {
-  const ScratchDir dir;
-  WriteBytes(dir.File("MSINFO32.EXE"), "x");
-  std::filesystem::create_directory(dir.path() / "folder");
-  auto& probe = sysinfo::SystemFileProbe();
-  EXPECT_TRUE(probe.IsOrdinaryFile(dir.File("MSINFO32.EXE")));
-  EXPECT_FALSE(probe.IsOrdinaryFile(dir.File("folder")));
-  EXPECT_FALSE(probe.IsOrdinaryFile(dir.File("missing")));
-  EXPECT_FALSE(probe.IsOrdinaryFile(dir.File("missing/MSINFO32.EXE")));
-  EXPECT_FALSE(probe.IsOrdinaryFile(""));
 }
 
 TEST(SystemProgramStarter, StartsThePathAsOneProgramNeverSplitAtBlanks) {
