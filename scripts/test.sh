@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$ROOT"
 
-ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix
+ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix xvfb wine wine64
 export QT_QPA_PLATFORM=offscreen
 
 for preset in default sanitize; do
@@ -23,3 +23,8 @@ bash "$ROOT/scripts/lint.sh"
 # The toolkit-free libraries must keep building for Windows.
 echo "== windows-core build (MinGW-w64)"
 build_preset windows-core
+
+# The Windows program and its tests, under Wine on a virtual display the test run starts itself.
+echo "== windows build and tests (MinGW-w64, Wine)"
+build_preset windows
+ctest --preset windows
