@@ -26,8 +26,7 @@ using form1::SwatchIndex;
 constexpr const wchar_t* kMainClass = L"ZorviaUtilitiesForm1";
 
 // A fixed single border with the system menu, minimise and close; no maximise, no resizing.
-constexpr DWORD kMainStyle =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 // The open list of a hotkey box, below its text field.
 constexpr int kDroppedListTwips = 3000;
