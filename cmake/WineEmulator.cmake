@@ -3,14 +3,17 @@
 # that no run touches the user's own ~/.wine. Include it before the test programs are added and
 # give each of them zorvia_runs_under_wine(target).
 #
-#   ZORVIA_WINEPREFIX  the prefix folder (default: <build>/wineprefix)
+#   ZORVIA_WINEPREFIX  the prefix folder (default: <build>/wineprefix-console)
 #   ZORVIA_WINE_ENV    the environment every Wine process gets, as a list of NAME=VALUE
 #   ZORVIA_WINE        the wine program
 
 include_guard(GLOBAL)
 
 find_program(ZORVIA_WINE wine REQUIRED)
-set(ZORVIA_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Private Wine prefix of this build")
+# Its own prefix, and so its own Wine server: the window tests of the `windows` build run in
+# another, whose desktop must be started on their virtual display, not by a console test.
+set(ZORVIA_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix-console" CACHE PATH
+    "Private Wine prefix of this build's console tests")
 # No debug channel output: it would mix with the programs' own output that test discovery reads.
 # Mono and Gecko are never wanted, and their installers would try to open a window.
 set(ZORVIA_WINE_ENV "WINEPREFIX=${ZORVIA_WINEPREFIX}" "WINEDEBUG=-all"

@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$ROOT"
 
-ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix googletest wine wine64
+ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix googletest xvfb wine wine64
 export QT_QPA_PLATFORM=offscreen
 
 for preset in default sanitize; do
@@ -21,9 +21,10 @@ done
 echo "== lint"
 bash "$ROOT/scripts/lint.sh"
 
-# The toolkit-free libraries and their tests, built for Windows and run under Wine (console
-# programs: no display needed).
-echo "== windows-core build (MinGW-w64)"
-build_preset windows-core
-echo "== windows-core tests (Wine)"
-ctest --preset windows-core
+# The toolkit-free libraries and their tests, and the Windows program and its tests, built for
+# Windows with MinGW-w64 and run under Wine: the console tests need no display, the window tests
+# run on a virtual display that the test run starts and stops itself.
+echo "== windows build (MinGW-w64)"
+build_preset windows
+echo "== windows tests (Wine)"
+ctest --preset windows

@@ -1,0 +1,517 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/registry.hpp"
+#include "editor/about_layout.hpp"
+#include "editor/form1_layout.hpp"
+#include "editor/twips.hpp"
+#include "game_dir.hpp"
+#include "test_support.hpp"
+#include "win/wide_text.hpp"
+#include "win/win_prompts.hpp"
+#include "win/windows_app.hpp"
+
+// After our headers: windows.h defines macros that clash with names of ours.
+#include <windows.h>
+
+namespace zorvia::win {
+namespace {
+
+using ::testing::ElementsAreArray;
+using testing::GameDir;
+using ::testing::HasSubstr;
+using testing::ReadBytes;
+
+// Answers the windows' modal boxes and records what they were asked.
+class FakePrompts final : public Prompts {
+ public:
+  struct Shown {
+    HWND owner;
+    Message message;
+  };
+  std::vector<Shown> messages;
+  std::vector<SwatchColour> coloursOffered;
+  std::optional<SwatchColour> colourAnswer;  // nothing: the player cancels
+
+  void ShowMessage(HWND owner, const Message& message) override {
+    messages.push_back({owner, message});
+  }
+  std::optional<SwatchColour> PickColour(HWND /*owner*/, SwatchColour initial) override {
+    coloursOffered.push_back(initial);
+    return colourAnswer;
+  }
+};
+
+std::string TextOf(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return Narrow(text);
+}
+
+void Pump() {
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+    if (message.message != WM_QUIT && !TranslateWindowKeys(message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+class WinTest : public ::testing::Test {
+ protected:
+  void SetUp() override { window = Open(); }
+  void TearDown() override {
+    if (HWND about = OpenAboutWindow()) {
+      DestroyWindow(about);
+    }
+  }
+
+  std::unique_ptr<MainWindow> Open() {
+    auto created =
+        MainWindow::Create(GetModuleHandleW(nullptr), prompts, sysinfo::SystemTools(), game.path());
+    EXPECT_TRUE(created.ok());
+    return created ? std::move(created.value()) : nullptr;
+  }
+
+  [[nodiscard]] HWND Find(const char* name) const {
+    HWND control = window->Control(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+
+  void Click(const char* name) const { SendMessageW(Find(name), BM_CLICK, 0, 0); }
+
+  void Menu(const char* name) const {
+    for (const form1::MenuRow& row : form1::Menus()) {
+      if (std::string_view(row.name) == name) {
+        SendMessageW(window->hwnd(), WM_COMMAND, MAKEWPARAM(form1::MenuId(row), 0), 0);
+      }
+    }
+  }
+
+  void SetText(const char* name, const std::string& text) const {
+    SendMessageW(Find(name), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(text).c_str()));
+  }
+
+  // Picks item `index` of a hotkey box as the list does: the selection, then its notification.
+  void Pick(const char* name, int index) const {
+    HWND combo = Find(name);
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(window->hwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+  }
+
+  // The control's rectangle relative to the main window's client area.
+  [[nodiscard]] RECT ClientRectOf(HWND control) const {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(HWND_DESKTOP, window->hwnd(), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  }
+
+  GameDir game;
+  FakePrompts prompts;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(WinTest, StartUpFillsEveryControlFromTheSettings) {
+  EXPECT_EQ(TextOf(window->hwnd()), "Zorvia Utilities");
+  EXPECT_EQ(TextOf(Find("Text1")), "4");
+  EXPECT_EQ(TextOf(Find("Text2")), "strange");
+  EXPECT_EQ(TextOf(Find("Text3")), "800");
+  EXPECT_EQ(TextOf(Find("Text24")), "12");
+  EXPECT_EQ(SendMessageW(Find("CVCheck"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(Find("FadeCheck"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_EQ(SendMessageW(Find(("Combo" + std::to_string(i)).c_str()), CB_GETCOUNT, 0, 0), 96);
+  }
+  EXPECT_EQ(SendMessageW(Find("Combo1"), CB_GETCURSEL, 0, 0), 7);
+  EXPECT_EQ(TextOf(Find("Combo1")), "Spell 7");
+  EXPECT_EQ(TextOf(Find("Combo2")), "Skill 1");
+  EXPECT_EQ(SendMessageW(Find("Combo4"), CB_GETCURSEL, 0, 0), 0);
+  // A stored hotkey that is no action shows as read, with nothing picked.
+  EXPECT_EQ(SendMessageW(Find("Combo3"), CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(TextOf(Find("Combo3")), "4000");
+  const EditorFields fields = window->ReadFields();
+  EXPECT_EQ(fields.Command8[2], 0x000000FFU);
+  EXPECT_EQ(fields.Command8[0], 0U);
+  // The open list is wide enough for the longest name.
+  EXPECT_GT(SendMessageW(Find("Combo1"), CB_GETDROPPEDWIDTH, 0, 0), 0);
+}
+
+TEST_F(WinTest, SaveWritesTheFieldsAndRevertReadsThemBack) {
+  for (const auto& [save, revert] :
+       {std::pair{"Command3", "Command2"}, std::pair{"MenuFileSave", "MenuFileRevert"}}) {
+    SCOPED_TRACE(save);
+    const auto run = [&](const char* name) {
+      if (form1::FindControl(name) != nullptr) {
+        Click(name);
+      } else {
+        Menu(name);
+      }
+    };
+    SetText("Text1", "42");
+    Click("FadeCheck");
+    Pick("Combo5", 61);
+    run(save);
+    EXPECT_TRUE(prompts.messages.empty());
+    const std::string ini = ReadBytes(game.ini());
+    EXPECT_THAT(ini, HasSubstr("Pickpocket=42"));
+    EXPECT_THAT(ini, HasSubstr("sos_f6=4000"));  // the unmatched value kept
+    const EditorFields saved = Open()->ReadFields();
+    EXPECT_EQ(saved.Text1, "42");
+    EXPECT_EQ(saved.Combo5.selection, 61);
+    EXPECT_EQ(saved, window->ReadFields());
+
+    SetText("Text1", "7");
+    Click("CVCheck");
+    run(revert);
+    EXPECT_EQ(TextOf(Find("Text1")), "42");
+    EXPECT_EQ(window->ReadFields(), saved);
+    Click("FadeCheck");  // back for the next round
+  }
+}
+
+TEST_F(WinTest, TypingLeavesNoSelectionAndATypedNameIsResolved) {
+  HWND combo = Find("Combo1");
+  HWND edit = FindWindowExW(combo, nullptr, L"EDIT", nullptr);
+  ASSERT_NE(edit, nullptr);
+  SendMessageW(edit, EM_SETSEL, 5, 5);  // "Spell| 7"
+  SendMessageW(edit, WM_CHAR, L'X', 0);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(TextOf(combo), "SpellX 7");
+  EXPECT_EQ(window->ReadFields().Combo1.selection, -1);
+
+  // A typed name of an action is saved as that action; a name of none refuses the save.
+  SetText("Combo1", "Skill 2");
+  const std::string before = ReadBytes(game.ini());
+  SendMessageW(Find("Combo1"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Nothing Such"));
+  Click("Command3");
+  ASSERT_EQ(prompts.messages.size(), 1U);
+  EXPECT_EQ(prompts.messages[0].owner, window->hwnd());
+  EXPECT_EQ(prompts.messages[0].message.title, "Zorvia Utilities");
+  EXPECT_THAT(prompts.messages[0].message.Text(), HasSubstr("Nothing Such"));
+  EXPECT_EQ(ReadBytes(game.ini()), before);
+
+  prompts.messages.clear();
+  SetText("Combo1", "Skill 2");
+  Click("Command3");
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(Open()->ReadFields().Combo1.selection, 62);
+}
+
+TEST_F(WinTest, HelpButtonsShowTheirBoxesAndSwatchesPickColours) {
+  for (const form1::HelpRow& help : form1::HelpBoxes()) {
+    prompts.messages.clear();
+    Click(help.button);
+    ASSERT_EQ(prompts.messages.size(), 1U) << help.button;
+    EXPECT_EQ(prompts.messages[0].message, form1::HelpMessage(help));
+    EXPECT_EQ(prompts.messages[0].owner, window->hwnd());
+  }
+  prompts.messages.clear();
+  prompts.colourAnswer = std::nullopt;  // cancelled
+  Click("Command8_2");
+  EXPECT_EQ(window->ReadFields().Command8[2], 0x000000FFU);
+  prompts.colourAnswer = 0x00302010U;
+  Click("Command8_2");
+  EXPECT_THAT(prompts.coloursOffered, ElementsAreArray({0x000000FFU, 0x000000FFU}));
+  EXPECT_EQ(window->ReadFields().Command8[2], 0x00302010U);
+  EXPECT_EQ(window->ReadFields().Command8[1], 0U);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(WinTest, WindowFrameMenusAndGeometryAt96And192Dpi) {
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(window->hwnd(), GWL_STYLE));
+  EXPECT_NE(style & WS_SYSMENU, 0U);
+  EXPECT_NE(style & WS_MINIMIZEBOX, 0U);
+  EXPECT_EQ(style & WS_MAXIMIZEBOX, 0U);
+  EXPECT_EQ(style & WS_THICKFRAME, 0U);
+  EXPECT_EQ(GetWindow(window->hwnd(), GW_OWNER), nullptr);  // a taskbar button of its own
+
+  HMENU bar = GetMenu(window->hwnd());
+  ASSERT_EQ(GetMenuItemCount(bar), 2);
+  wchar_t caption[64];
+  GetMenuStringW(bar, 0, caption, 64, MF_BYPOSITION);
+  EXPECT_EQ(Narrow(caption), "File");
+  EXPECT_NE(GetSubMenu(bar, 0), nullptr);
+  GetMenuStringW(bar, 1, caption, 64, MF_BYPOSITION);
+  EXPECT_EQ(Narrow(caption), "About");
+  EXPECT_EQ(GetSubMenu(bar, 1), nullptr);
+  HMENU file = GetSubMenu(bar, 0);
+  std::vector<std::string> items;
+  for (int i = 0; i < GetMenuItemCount(file); ++i) {
+    GetMenuStringW(file, static_cast<UINT>(i), caption, 64, MF_BYPOSITION);
+    items.push_back(Narrow(caption));
+  }
+  EXPECT_THAT(items, ElementsAreArray({"Save", "Revert to Saved", "Exit"}));
+
+  for (const int dpi : {96, 192}) {
+    SCOPED_TRACE(dpi);
+    if (dpi != window->dpi()) {
+      RECT suggested{10, 10, 1500, 1000};
+      SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+    }
+    ASSERT_EQ(window->dpi(), dpi);
+    RECT client{};
+    GetClientRect(window->hwnd(), &client);
+    EXPECT_EQ(client.right, TwipsToPixels(form1::kClientWidth, dpi));
+    EXPECT_EQ(client.bottom, TwipsToPixels(form1::kClientHeight, dpi));
+
+    HDC dc = GetDC(window->hwnd());
+    for (const form1::ControlRow& row : form1::Controls()) {
+      SCOPED_TRACE(row.name);
+      HWND control = Find(row.name);
+      const Box expected = TwipsToPixels(form1::ClientTwips(row), dpi);
+      const RECT shown = ClientRectOf(control);
+      EXPECT_EQ((Box{shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top}),
+                expected);
+      // Every caption fits its control in the window's font.
+      const bool showsCaption = row.kind == form1::Kind::Label || row.kind == form1::Kind::Button ||
+                                row.kind == form1::Kind::Frame;
+      if (showsCaption) {
+        EXPECT_EQ(TextOf(control), row.caption);
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        const std::wstring text = Widen(row.caption);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, old);
+        // A push button keeps a margin for its edges; a frame's caption leaves room for corners.
+        const int margin = row.kind == form1::Kind::Label ? 0 : MulDiv(8, dpi, 96);
+        EXPECT_LE(size.cx + margin, expected.width);
+        EXPECT_LE(size.cy, expected.height);
+      }
+    }
+    ReleaseDC(window->hwnd(), dc);
+  }
+}
+
+TEST_F(WinTest, TabWalksTheControlsInTabOrderAndFocusStartsOnClearViewHelp) {
+  window->Show(SW_SHOWNORMAL);
+  SetForegroundWindow(window->hwnd());
+  Pump();
+  HWND focus = GetFocus();
+  EXPECT_EQ(focus, Find("ClearViewHelp"));
+  std::vector<std::string> visited;
+  HWND current = Find("ClearViewHelp");
+  for (std::size_t i = 0; i <= form1::FocusOrder().size(); ++i) {
+    const form1::ControlRow* row = form1::FindControlById(GetDlgCtrlID(current));
+    visited.emplace_back(row != nullptr ? row->name : "?");
+    current = GetNextDlgTabItem(window->hwnd(), current, FALSE);
+  }
+  std::vector<std::string> expected;
+  for (const form1::ControlRow* row : form1::FocusOrder()) {
+    expected.emplace_back(row->name);
+  }
+  expected.push_back(expected.front());
+  EXPECT_EQ(visited, expected);
+
+  // Tab itself, through the message loop's key handling, and Enter presses a focused button.
+  MSG tab{Find("ClearViewHelp"), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_TRUE(TranslateWindowKeys(tab));
+  EXPECT_EQ(GetFocus(), Find("CVCheck"));
+  SetFocus(Find("Command4"));
+  MSG enter{Find("Command4"), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  TranslateWindowKeys(enter);
+  Pump();
+  ASSERT_EQ(prompts.messages.size(), 1U);
+  EXPECT_EQ(prompts.messages[0].message.title, "Screen Resolution");
+}
+
+TEST_F(WinTest, AboutIsOneOwnedPeerWithItsTextsAndPlaces) {
+  Menu("MenuAbout");
+  HWND about = OpenAboutWindow();
+  ASSERT_NE(about, nullptr);
+  Menu("MenuAbout");
+  EXPECT_EQ(OpenAboutWindow(), about);  // one instance
+  int dialogs = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM count) {
+        wchar_t name[64];
+        GetClassNameW(hwnd, name, 64);
+        if (std::wstring(name) == L"ZorviaUtilitiesAbout" && IsWindowVisible(hwnd) != FALSE) {
+          ++*reinterpret_cast<int*>(count);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialogs));
+  EXPECT_EQ(dialogs, 1);
+
+  HWND owner = GetWindow(about, GW_OWNER);
+  EXPECT_NE(owner, nullptr);
+  EXPECT_NE(owner, window->hwnd());
+  EXPECT_EQ(IsWindowVisible(owner), FALSE);
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(about, GWL_STYLE));
+  EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0U);
+  EXPECT_NE(style & WS_SYSMENU, 0U);
+
+  EXPECT_EQ(TextOf(about), "About Zorvia Utilities");
+  const auto child = [&](const about::ControlRow& row) {
+    return row.name == about::kDefaultButton ? GetDlgItem(about, IDOK)
+                                             : GetDlgItem(about, about::ControlId(row));
+  };
+  EXPECT_EQ(TextOf(child(*about::FindControl("lblVersion"))),
+            std::string("Version ") + ZORVIA_TEST_VERSION);
+  EXPECT_EQ(TextOf(child(*about::FindControl("lblTitle"))), "Zorvia Utilities");
+  EXPECT_EQ(TextOf(child(*about::FindControl("cmdSysInfo"))), "&System Info...");
+
+  const int dpi = static_cast<int>(GetDpiForWindow(about));
+  RECT client{};
+  GetClientRect(about, &client);
+  POINT origin{0, 0};
+  ClientToScreen(about, &origin);
+  EXPECT_EQ(client.right, TwipsToPixels(about::kClientWidth, dpi));
+  EXPECT_EQ(client.bottom, TwipsToPixels(about::kClientHeight, dpi));
+  EXPECT_EQ(origin.x, TwipsToPixels(about::kClientLeft, dpi));
+  EXPECT_EQ(origin.y, TwipsToPixels(about::kClientTop, dpi));
+  for (const about::ControlRow& row : about::Controls()) {
+    RECT rect{};
+    GetWindowRect(child(row), &rect);
+    MapWindowPoints(HWND_DESKTOP, about, reinterpret_cast<POINT*>(&rect), 2);
+    EXPECT_EQ((Box{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}),
+              TwipsToPixels(row.Twips(), dpi))
+        << row.name;
+  }
+  EXPECT_NE(
+      GetWindowLongPtrW(child(*about::FindControl("picIcon")), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+  EXPECT_NE(SendMessageW(child(*about::FindControl("picIcon")), STM_GETICON, 0, 0), 0);
+
+  // Esc closes it; the next About builds it again with the same texts.
+  MSG escape{GetDlgItem(about, IDOK), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  TranslateWindowKeys(escape);
+  Pump();
+  EXPECT_EQ(OpenAboutWindow(), nullptr);
+  EXPECT_NE(IsWindow(window->hwnd()), FALSE);
+  Menu("MenuAbout");
+  ASSERT_NE(OpenAboutWindow(), nullptr);
+  EXPECT_EQ(TextOf(OpenAboutWindow()), "About Zorvia Utilities");
+}
+
+// Registry values in the test's Wine prefix, removed again at the end.
+class RegistryValue {
+ public:
+  RegistryValue(const std::string& key, const std::string& name, const std::string& data)
+      : key_(key) {
+    HKEY handle = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegSetValueExA(handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                       static_cast<DWORD>(data.size() + 1)),
+        ERROR_SUCCESS);
+    RegCloseKey(handle);
+  }
+  RegistryValue(const RegistryValue&) = delete;
+  RegistryValue& operator=(const RegistryValue&) = delete;
+  ~RegistryValue() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, key_.c_str()); }
+
+ private:
+  std::string key_;
+};
+
+std::string WindowsPath(const std::filesystem::path& path) {
+  wchar_t full[MAX_PATH];
+  GetFullPathNameW(path.wstring().c_str(), MAX_PATH, full, nullptr);
+  return Narrow(full);
+}
+
+TEST_F(WinTest, SysInfoStartsTheRegisteredToolOrSaysItIsUnavailable) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::filesystem::path probeSource =
+      std::filesystem::path(self).parent_path() / ZORVIA_PROBE_NAME;
+  // The tool's folder holds it as MSINFO32.EXE, as the second registry value expects.
+  const std::filesystem::path folder = game.dir.path() / "tools";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path probe = folder / "MSINFO32.EXE";
+  std::filesystem::copy_file(probeSource, probe);
+  const std::filesystem::path started = probe.string() + ".started";
+  const auto waitForStart = [&] {
+    for (int i = 0; i < 200 && !std::filesystem::exists(started); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::filesystem::exists(started);
+  };
+
+  Menu("MenuAbout");
+  HWND about = OpenAboutWindow();
+  ASSERT_NE(about, nullptr);
+  HWND sysInfo = GetDlgItem(about, about::ControlId(*about::FindControl("cmdSysInfo")));
+  {
+    // The tool's full path in the first value.
+    const RegistryValue path(std::string(registry::kToolKey), "PATH", WindowsPath(probe));
+    SendMessageW(sysInfo, BM_CLICK, 0, 0);
+    EXPECT_TRUE(waitForStart());
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(OpenAboutWindow(), about);  // it stays open
+  }
+  std::filesystem::remove(started);
+  {
+    // Only the folder, in the second value: Alt+S presses the button.
+    const RegistryValue folderValue(std::string(registry::kToolFolderKey), "MSINFO",
+                                    WindowsPath(folder));
+    MSG altS{sysInfo, WM_SYSCHAR, L's', static_cast<LPARAM>(1U << 29U), 0, {}};
+    TranslateWindowKeys(altS);
+    Pump();
+    EXPECT_TRUE(waitForStart());
+    EXPECT_TRUE(prompts.messages.empty());
+  }
+  // Neither value: the message, owned by the dialog, which stays open. Enter with the focus on
+  // the button runs it rather than closing the dialog.
+  SetForegroundWindow(about);
+  SetFocus(sysInfo);
+  MSG enter{sysInfo, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  TranslateWindowKeys(enter);
+  Pump();
+  ASSERT_EQ(prompts.messages.size(), 1U);
+  EXPECT_EQ(prompts.messages[0].message, about::SysInfoUnavailableMessage());
+  EXPECT_EQ(prompts.messages[0].owner, about);
+  EXPECT_EQ(OpenAboutWindow(), about);
+}
+
+TEST(WinStartUp, MissingCatalogueIsReportedAndNoWindowOpens) {
+  for (const char* missing : {"magic.dat", "skills.dat"}) {
+    SCOPED_TRACE(missing);
+    GameDir game;
+    std::filesystem::remove(game.dir.File(missing));
+    FakePrompts prompts;
+    std::ostringstream err;
+    EXPECT_EQ(RunEditor(GetModuleHandleW(nullptr), prompts, game.path(), err), 1);
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_EQ(prompts.messages[0].owner, nullptr);
+    const Message& message = prompts.messages[0].message;
+    EXPECT_EQ(message.title, "Zorvia Utilities");
+    EXPECT_THAT(message.Text(), HasSubstr(std::string("File: ") + missing));
+    EXPECT_THAT(message.Text(), HasSubstr("Folder: " + game.path()));
+    EXPECT_EQ(err.str(), message.Text("\n") + "\n");
+    // No window of this program's thread was made.
+    bool anyWindow = false;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM found) {
+          wchar_t name[64];
+          GetClassNameW(hwnd, name, 64);
+          *reinterpret_cast<bool*>(found) |= std::wstring(name) == L"ZorviaUtilitiesForm1";
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&anyWindow));
+    EXPECT_FALSE(anyWindow);
+  }
+}
+
+}  // namespace
+}  // namespace zorvia::win

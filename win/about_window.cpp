@@ -1,0 +1,229 @@
+#include <string>
+
+#include "editor/about_layout.hpp"
+#include "editor/twips.hpp"
+#include "win/wide_text.hpp"
+#include "win/windows_app.hpp"
+
+// After our headers: windows.h defines macros that clash with names of ours.
+#include <windows.h>
+
+namespace zorvia::win {
+namespace {
+
+using about::ControlRow;
+using about::Kind;
+
+constexpr const wchar_t* kAboutClass = L"ZorviaUtilitiesAbout";
+constexpr const wchar_t* kOwnerClass = L"ZorviaUtilitiesApp";
+
+// A fixed dialog frame with the close button only.
+constexpr DWORD kAboutStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kAboutExStyle = WS_EX_DLGMODALFRAME;
+
+int g_openWindows = 0;  // NOLINT: the program's one count of its open windows
+
+// What the open dialog needs; there is at most one.
+struct AboutState {
+  HWND hwnd = nullptr;
+  HFONT font = nullptr;
+  HICON icon = nullptr;
+  Prompts* prompts = nullptr;
+  const sysinfo::Tools* tools = nullptr;
+};
+AboutState g_about;  // NOLINT: the one instance of the dialog
+
+// The dialog's owner: never shown, so the dialog is no child of the main window and has no
+// taskbar button of its own.
+HWND OwnerWindow(HINSTANCE instance) {
+  static HWND owner = [instance] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kOwnerClass;
+    RegisterClassExW(&windowClass);
+    return CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                           nullptr, instance, nullptr);
+  }();
+  return owner;
+}
+
+int IdOf(const ControlRow& row) {
+  // OK is the dialog's default and cancel button: Enter and Esc come as IDOK and IDCANCEL.
+  return row.name == about::kDefaultButton ? IDOK : about::ControlId(row);
+}
+
+void DrawLine(const DRAWITEMSTRUCT& item) {
+  for (const ControlRow& row : about::Controls()) {
+    if (row.kind == Kind::Line && IdOf(row) == static_cast<int>(item.CtlID)) {
+      // 0xRRGGBB in the table; COLORREF is 0x00BBGGRR.
+      const auto colour = static_cast<unsigned>(row.colour);
+      HBRUSH brush =
+          CreateSolidBrush(RGB((colour >> 16U) & 0xFFU, (colour >> 8U) & 0xFFU, colour & 0xFFU));
+      FillRect(item.hDC, &item.rcItem, brush);
+      DeleteObject(brush);
+    }
+  }
+}
+
+void StartSysInfo(HWND dialog) {
+  if (sysinfo::StartSysInfo(*g_about.tools)) {
+    g_about.prompts->ShowMessage(dialog, about::SysInfoUnavailableMessage());
+  }
+}
+
+LRESULT CALLBACK AboutProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      HWND sysInfoButton =
+          GetDlgItem(hwnd, about::ControlId(*about::FindControl(about::kSysInfoButton)));
+      // A click moves the focus to its button first, so OK with the focus on "&System Info..."
+      // is Enter pressed there.
+      if (id == IDOK && GetFocus() == sysInfoButton) {
+        StartSysInfo(hwnd);  // Enter on "&System Info..." runs it rather than closing
+      } else if (id == IDOK || id == IDCANCEL) {
+        DestroyWindow(hwnd);  // cmdOK, Enter and Esc: the dialog is unloaded at once
+      } else if (const ControlRow* sysInfo = about::FindControl(about::kSysInfoButton);
+                 id == about::ControlId(*sysInfo) && HIWORD(wParam) == BN_CLICKED) {
+        StartSysInfo(hwnd);
+      }
+      return 0;
+    }
+    case WM_DRAWITEM:
+      DrawLine(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_DESTROY:
+      DeleteObject(g_about.font);
+      g_about.font = nullptr;
+      g_about.hwnd = nullptr;
+      NoteWindowClosed();
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+void BuildControls(HWND dialog, HINSTANCE instance, int dpi) {
+  for (const ControlRow& row : about::Controls()) {
+    const Box px = TwipsToPixels(row.Twips(), dpi);
+    const wchar_t* windowClass = L"STATIC";
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    DWORD exStyle = 0;
+    switch (row.kind) {
+      case Kind::Icon:
+        // The icon at its own size inside a sunken 2-pixel border.
+        style |= WS_TABSTOP | SS_ICON | SS_CENTERIMAGE | SS_NOTIFY;
+        exStyle = WS_EX_CLIENTEDGE;
+        break;
+      case Kind::Label:
+        style |= SS_LEFT;
+        break;
+      case Kind::Button:
+        windowClass = L"BUTTON";
+        style |= WS_TABSTOP | (IdOf(row) == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        break;
+      case Kind::Line:
+        style |= SS_OWNERDRAW;
+        break;
+    }
+    HWND control = CreateWindowExW(
+        exStyle, windowClass, Widen(row.text).c_str(), style, px.left, px.top, px.width, px.height,
+        dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(row))), instance, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_about.font), FALSE);
+    if (row.kind == Kind::Icon) {
+      SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(g_about.icon), 0);
+      // Setting the icon sizes the box to it; the box keeps its place and size.
+      SetWindowPos(control, nullptr, px.left, px.top, px.width, px.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  // The Tab order: the windows' order of creation is the table's; put it in the dialog's order.
+  HWND previous = HWND_TOP;
+  for (const char* name : about::TabOrder()) {
+    HWND control = GetDlgItem(dialog, IdOf(*about::FindControl(name)));
+    SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = control;
+  }
+}
+
+// The load step: the title bar, the version line and the title.
+void Form_Load(HWND dialog) {
+  SetWindowTextW(dialog, Widen(about::WindowTitle()).c_str());
+  SetDlgItemTextW(dialog, IdOf(*about::FindControl("lblVersion")),
+                  Widen(about::VersionText()).c_str());
+  SetDlgItemTextW(dialog, IdOf(*about::FindControl("lblTitle")), Widen(about::TitleText()).c_str());
+}
+
+}  // namespace
+
+void NoteWindowOpened() { ++g_openWindows; }
+
+void NoteWindowClosed() {
+  if (--g_openWindows <= 0) {
+    g_openWindows = 0;
+    PostQuitMessage(0);
+  }
+}
+
+HWND OpenAboutWindow() { return g_about.hwnd; }
+
+HWND OpenAbout(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools) {
+  if (g_about.hwnd != nullptr) {
+    // Already open: only brought to the front; nothing is recomputed.
+    ShowWindow(g_about.hwnd, SW_RESTORE);
+    SetForegroundWindow(g_about.hwnd);
+    return g_about.hwnd;
+  }
+  static const bool registered = [instance] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = AboutProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszClassName = kAboutClass;
+    return RegisterClassExW(&windowClass) != 0;
+  }();
+  if (!registered) {
+    return nullptr;
+  }
+  HWND owner = OwnerWindow(instance);
+  const int dpi = static_cast<int>(GetDpiForWindow(owner));
+  g_about.prompts = &prompts;
+  g_about.tools = &tools;
+  g_about.font = CreateWindowFont(dpi);
+  if (g_about.icon == nullptr) {
+    g_about.icon = static_cast<HICON>(LoadImageW(instance, L"IDI_ICON1", IMAGE_ICON, 32, 32, 0));
+  }
+
+  // The client area at its place from the top-left corner of the screen.
+  RECT frame{TwipsToPixels(about::kClientLeft, dpi), TwipsToPixels(about::kClientTop, dpi), 0, 0};
+  frame.right = frame.left + TwipsToPixels(about::kClientWidth, dpi);
+  frame.bottom = frame.top + TwipsToPixels(about::kClientHeight, dpi);
+  AdjustWindowRectExForDpi(&frame, kAboutStyle, FALSE, kAboutExStyle, static_cast<UINT>(dpi));
+  HWND dialog = CreateWindowExW(kAboutExStyle, kAboutClass, L"", kAboutStyle, frame.left, frame.top,
+                                frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                                instance, nullptr);
+  if (dialog == nullptr) {
+    DeleteObject(g_about.font);
+    g_about.font = nullptr;
+    return nullptr;
+  }
+  // The window menu offers only Move and Close, as for a fixed dialog frame.
+  HMENU system = GetSystemMenu(dialog, FALSE);
+  for (const UINT item : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
+    DeleteMenu(system, item, MF_BYCOMMAND);
+  }
+  g_about.hwnd = dialog;
+  NoteWindowOpened();
+  BuildControls(dialog, instance, dpi);
+  Form_Load(dialog);
+  ShowWindow(dialog, SW_SHOWNORMAL);
+  SetForegroundWindow(dialog);
+  SetFocus(GetDlgItem(dialog, IDOK));
+  return dialog;
+}
+
+}  // namespace zorvia::win
