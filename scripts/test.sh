@@ -23,3 +23,7 @@ bash "$ROOT/scripts/lint.sh"
 # The toolkit-free libraries must keep building for Windows.
 echo "== windows-core build (MinGW-w64)"
 build_preset windows-core
+
+# The Debian package: built, unpacked and checked against the desktop's conventions.
+echo "== package"
+bash "$ROOT/scripts/check-package.sh"
