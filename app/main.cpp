@@ -20,6 +20,8 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QString::fromLatin1(zorvia::kCommandName));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(zorvia::kDesktopFileName));
   zorvia::QtPrompts prompts;
-  const std::optional<std::string>& folder = command.gameDirectory;
-  return folder ? zorvia::RunEditor(prompts, *folder, std::cerr) : zorvia::RunEditor(prompts, std::cerr);
+  if (command.gameDirectory) {
+    return zorvia::RunEditor(prompts, *command.gameDirectory, std::cerr);
+  }
+  return zorvia::RunEditor(prompts, std::cerr);
 }

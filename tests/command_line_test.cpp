@@ -119,8 +119,8 @@ TEST_F(CommandLineTest, RelativeFolderIsMadeAbsolute) {
 
 TEST_F(CommandLineTest, HelpNamesTheOptionsAndExitStatuses) {
   const std::string help = ParseCommandLine(Arguments({"--help"})).text;
-  for (const char* part : {"-h, --help", "-v, --version", "GAME_FOLDER", "Exit status: 0", "1 when",
-                           "2 for"}) {
+  for (const char* part :
+       {"-h, --help", "-v, --version", "GAME_FOLDER", "Exit status: 0", "1 when", "2 for"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(help.find("--help-all"), std::string::npos);
