@@ -1,11 +1,27 @@
 #include <QApplication>
 #include <iostream>
 
+#include "ui/command_line.hpp"
 #include "ui/form1.hpp"
 #include "ui/prompts.hpp"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+  // The command line is read before any window exists, so --help, --version and usage errors
+  // need no display.
+  const zorvia::CommandLine command = zorvia::ParseCommandLine(zorvia::ArgumentsOf(argc, argv));
+  if (command.action != zorvia::CommandLine::Action::Run) {
+    return zorvia::AnswerCommandLine(command, std::cout, std::cerr);
+  }
+  // Every argument is the program's own: the toolkit sees none, so a game folder whose name
+  // looks like one of its options stays a folder.
+  int toolkitArgc = 1;
+  QApplication app(toolkitArgc, argv);
+  // The window's WM_CLASS and the Wayland app id, which the desktop entry names.
+  QCoreApplication::setApplicationName(QString::fromLatin1(zorvia::kCommandName));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(zorvia::kDesktopFileName));
   zorvia::QtPrompts prompts;
+  if (command.gameDirectory) {
+    return zorvia::RunEditor(prompts, *command.gameDirectory, std::cerr);
+  }
   return zorvia::RunEditor(prompts, std::cerr);
 }

@@ -28,3 +28,6 @@ echo "== windows build (MinGW-w64)"
 build_preset windows
 echo "== windows tests (Wine)"
 ctest --preset windows
+# The Debian package: built, unpacked and checked against the desktop's conventions.
+echo "== package"
+bash "$ROOT/scripts/check-package.sh"

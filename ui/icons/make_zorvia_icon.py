@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
-"""Draws the program's 32 x 32, 16-colour icon and writes it as zorvia_icon.xpm and zorvia_icon.ico.
+"""Draws the program's icon: the 32 x 32, 16-colour picture as zorvia_icon.xpm and zorvia_icon.ico,
+and the desktop's icon theme sizes as PNG files under hicolor/.
 
 A small white house with a purple arched door; above it a yellow and a green building block.
-Run it from any folder; both files are written beside this script and committed with it.
+The 32-pixel picture is pixel art. Every other size is drawn afresh at that size from the same
+shapes, with outlines a whole number of pixels wide, so that no size is a blurred copy of another;
+the 32-pixel theme icon is the pixel art itself, and the 16-pixel one pixel art of its own. Run it from any folder; every file is written
+beside this script and committed with it.
 """
 
+import math
 import os
 import struct
+import zlib
 
 SIZE = 32
 
@@ -170,12 +176,187 @@ def write_ico(img, path):
         out.write(directory + entry + image)
 
 
+# At 16 pixels the shapes' outlines would leave no room for their colours, so that size is pixel
+# art of its own, with the same palette.
+ART_16 = [
+    "...kkkkk..kkkkk.",
+    "..kyyyyk.kllllk.",
+    ".kkkkkokkkkkkGk.",
+    ".kyyykokklllkGk.",
+    ".kyyykokklllkGk.",
+    ".kyyykk.klllkk..",
+    ".kkkkk..kkkkk...",
+    ".......kk..rr...",
+    ".....kkwwkkrr...",
+    "...kkwwwwwwkk...",
+    ".kkkkkkkkkkkkkk.",
+    "..kwwwwkkwwwwk..",
+    "..ksswkppkwssk..",
+    "..ksswkmpkwssk..",
+    "..kwwwkmykwwwk..",
+    "..kkkkkmpkkkkk..",
+]
+
+# The desktop's icon: its name (the desktop entry's id) and the hicolor theme sizes it comes in.
+ICON_NAME = "io.github.zorvia_utilities.ZorviaUtilities"
+THEME_SIZES = (16, 32, 48, 64, 128, 256)
+
+
+class Canvas:
+    """RGBA samples on a grid `over` times finer than the picture, painted shape by shape (later
+    shapes cover earlier ones) in the 32-unit coordinates of the pixel art, then averaged down
+    to pixels."""
+
+    def __init__(self, size, over):
+        self.size, self.over = size, over
+        self.n = size * over
+        self.unit = self.n / SIZE  # samples per unit
+        self.samples = [None] * (self.n * self.n)
+
+    def pixel(self, pixels):
+        """A length in units that is `pixels` whole pixels of the picture."""
+        return pixels * SIZE / self.size
+
+    def fill(self, box, inside, colour):
+        """Paints `colour` (a PALETTE key) on each sample within `box` (x0, y0, x1, y1 in units)
+        whose centre makes inside(x, y) true."""
+        x0, y0, x1, y1 = box
+        rgb = PALETTE[colour]
+        for sy in range(max(0, math.floor(y0 * self.unit)), min(self.n, math.ceil(y1 * self.unit))):
+            y = (sy + 0.5) / self.unit
+            for sx in range(max(0, math.floor(x0 * self.unit)),
+                            min(self.n, math.ceil(x1 * self.unit))):
+                if inside((sx + 0.5) / self.unit, y):
+                    self.samples[sy * self.n + sx] = rgb
+
+    def rect(self, x0, y0, x1, y1, colour):
+        self.fill((x0, y0, x1, y1), lambda x, y: x0 <= x < x1 and y0 <= y < y1, colour)
+
+    def polygon(self, points, colour, inset=0.0):
+        """A convex polygon given clockwise (y grows downwards), shrunk by `inset` units."""
+        edges = []
+        for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+            length = math.hypot(bx - ax, by - ay)
+            edges.append((ax, ay, (ay - by) / length, (bx - ax) / length))  # inward normal
+
+        def inside(x, y):
+            return all((x - ax) * nx + (y - ay) * ny >= inset for ax, ay, nx, ny in edges)
+
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        self.fill((min(xs), min(ys), max(xs), max(ys)), inside, colour)
+
+    def outlined(self, points, face, line):
+        self.polygon(points, "k")
+        self.polygon(points, face, line)
+
+    def arch(self, x0, x1, top, bottom, colour):
+        """A door: a rectangle from x0 to x1 and down to `bottom`, under a half circle whose top
+        is at `top`."""
+        r = (x1 - x0) / 2
+        cx, cy = x0 + r, top + r
+
+        def inside(x, y):
+            return x0 <= x < x1 and y < bottom and (y >= cy or math.hypot(x - cx, y - cy) <= r)
+
+        self.fill((x0, top, x1, bottom), inside, colour)
+
+    def pixels(self):
+        """The picture as rows of (r, g, b, a), each pixel the average of its samples."""
+        rows = []
+        count = self.over * self.over
+        for py in range(self.size):
+            row = []
+            for px in range(self.size):
+                r = g = b = a = 0
+                for sy in range(py * self.over, (py + 1) * self.over):
+                    for sx in range(px * self.over, (px + 1) * self.over):
+                        rgb = self.samples[sy * self.n + sx]
+                        if rgb is not None:
+                            r, g, b, a = r + rgb[0], g + rgb[1], b + rgb[2], a + 1
+                if a:
+                    row.append((round(r / a), round(g / a), round(b / a), round(255 * a / count)))
+                else:
+                    row.append((0, 0, 0, 0))
+            rows.append(row)
+        return rows
+
+
+def draw_scaled(size):
+    """The icon drawn at `size` pixels from the shapes of the pixel art. Outlines are whole
+    pixels; edges are smoothed from 4 x 4 samples a pixel from 64 pixels up, where a unit of the
+    pixel art is two pixels or more, and left hard below that, where smoothing would only blur."""
+    c = Canvas(size, 4 if size >= 64 else 1)
+    line = c.pixel(max(1, round(size / 40)))
+    detail = size >= 48  # bevels, panes and the door's light need room
+
+    for x, face, shade in ((3, "y", "o"), (17, "l", "G")):
+        # Front square, then the top and the right face leaning back to the upper right.
+        c.outlined([(x, 4), (x + 9, 4), (x + 9, 13), (x, 13)], face, line)
+        c.outlined([(x, 4), (x + 3, 1), (x + 12, 1), (x + 9, 4)], face, line)
+        c.outlined([(x + 9, 4), (x + 12, 1), (x + 12, 10), (x + 9, 13)], shade, line)
+        if detail:  # the raised square on the front, lit from the top left
+            c.rect(x + 2, 6, x + 7, 11, "w")
+            c.rect(x + 2 + line, 6 + line, x + 7, 11, shade)
+            c.rect(x + 2 + line, 6 + line, x + 7 - line, 11 - line, face)
+
+    c.outlined([(20, 13), (25, 13), (25, 18), (20, 18)], "r", line)  # chimney
+    c.outlined([(15, 13), (17, 13), (29, 20), (3, 20)], "w", line)  # roof
+    c.rect(2, 20, 30, 21, "k")  # eaves
+    c.outlined([(5, 20.5), (27, 20.5), (27, 32), (5, 32)], "w", line)  # walls
+    if detail:  # the walls' shaded right and bottom edges
+        c.rect(27 - 2 * line, 21, 27 - line, 32 - line, "s")
+        c.rect(5 + line, 32 - 2 * line, 27 - line, 32 - line, "s")
+    for wx in (7, 21):  # two windows
+        c.outlined([(wx, 23), (wx + 4, 23), (wx + 4, 27), (wx, 27)], "s", line)
+        if detail:
+            c.rect(wx + line, 23 + line, wx + 2, 25, "w")
+
+    # The arched door, purple, lit on its left, with a yellow knob.
+    c.arch(12, 20, 23, 32, "k")
+    c.arch(12 + line, 20 - line, 23 + line, 32, "p")
+    if detail:
+        c.rect(12 + line, 26, 12 + 2 * line, 32, "m")
+    knob = max(0.7, c.pixel(1) / 2)
+    c.fill((17.5 - knob, 28.5 - knob, 17.5 + knob, 28.5 + knob),
+           lambda x, y: math.hypot(x - 17.5, y - 28.5) <= knob, "y")
+    return c.pixels()
+
+
+def pixel_art_rgba(img):
+    return [[(0, 0, 0, 0) if c == "." else PALETTE[c] + (255,) for c in row] for row in img]
+
+
+def write_png(rows, path):
+    """An 8-bit RGBA PNG with no time stamp, so that the same picture gives the same bytes."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    size = len(rows)
+    raw = b"".join(b"\0" + bytes(v for pixel in row for v in pixel) for row in rows)
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9))
+    png += chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(png)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     img = draw()
     used = write_xpm(img, os.path.join(here, "zorvia_icon.xpm"))
     assert len(used) <= 16, used
     write_ico(img, os.path.join(here, "zorvia_icon.ico"))
+    for size in THEME_SIZES:
+        if size == SIZE:
+            rows = pixel_art_rgba(img)
+        elif size == 16:
+            rows = pixel_art_rgba(ART_16)
+        else:
+            rows = draw_scaled(size)
+        write_png(rows, os.path.join(here, "hicolor", f"{size}x{size}", "apps", ICON_NAME + ".png"))
     for row in img:
         print("".join(row))
 

@@ -1,0 +1,187 @@
+#include "ui/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace zorvia {
+namespace {
+
+using Action = CommandLine::Action;
+
+const std::string kVersionLine =
+    std::string("zorvia-utilities (Zorvia Utilities) ") + ZORVIA_TEST_VERSION + "\n";
+const std::string kUsageLine = "Usage: zorvia-utilities [options] [GAME_FOLDER]\n";
+const std::string kTryHelp = "\nTry 'zorvia-utilities --help' for more information.\n";
+
+// "{dir}" in a case stands for a scratch folder holding the folders "game" and "-v" and the file
+// "notes.txt".
+class CommandLineTest : public ::testing::Test {
+ protected:
+  CommandLineTest() {
+    std::filesystem::create_directory(dir_.path() / "game");
+    std::filesystem::create_directory(dir_.path() / "-v");
+    testing::WriteBytes(dir_.File("notes.txt"), "not a folder");
+  }
+
+  [[nodiscard]] std::string Expand(std::string text) const {
+    for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}")) {
+      text.replace(at, 5, dir_.path().string());
+    }
+    return text;
+  }
+
+  [[nodiscard]] QStringList Arguments(const std::vector<std::string>& arguments) const {
+    QStringList list{QStringLiteral("/opt/elsewhere/zorvia-utilities")};
+    for (const std::string& argument : arguments) {
+      list.append(QString::fromStdString(Expand(argument)));
+    }
+    return list;
+  }
+
+  testing::ScratchDir dir_;
+};
+
+struct ParseCase {
+  std::vector<std::string> arguments;
+  Action action;
+  std::string folder;  // the game folder a run gets; empty: the current directory
+  std::string text;    // a usage error's whole message, or the start of the help or version
+};
+
+TEST_F(CommandLineTest, ArgumentListsGiveTheirOutcome) {
+  const std::vector<ParseCase> cases = {
+      {{}, Action::Run, "", ""},
+      {{"{dir}/game"}, Action::Run, "{dir}/game", ""},
+      {{"{dir}/game/"}, Action::Run, "{dir}/game/", ""},
+      // A folder named like an option, after the end of the options.
+      {{"--", "{dir}/-v"}, Action::Run, "{dir}/-v", ""},
+      {{"--help"}, Action::Help, "", kUsageLine},
+      {{"-h", "{dir}/missing"}, Action::Help, "", kUsageLine},
+      {{"--version"}, Action::Version, "", kVersionLine},
+      {{"-v", "{dir}/game"}, Action::Version, "", kVersionLine},
+      {{"--frobnicate"},
+       Action::UsageError,
+       "",
+       "zorvia-utilities: Unknown option 'frobnicate'." + kTryHelp},
+      // Qt's own options are not taken: the toolkit gets no arguments.
+      {{"-platform", "offscreen"},
+       Action::UsageError,
+       "",
+       "zorvia-utilities: Unknown options: p, l, a, t, f, o, r, m." + kTryHelp},
+      {{"{dir}/game", "{dir}/game"},
+       Action::UsageError,
+       "",
+       "zorvia-utilities: too many arguments: only one game folder can be given" + kTryHelp},
+      {{"{dir}/missing"},
+       Action::UsageError,
+       "",
+       "zorvia-utilities: cannot use \"{dir}/missing\" as the game folder: No such file or "
+       "directory" +
+           kTryHelp},
+      {{"{dir}/notes.txt"},
+       Action::UsageError,
+       "",
+       "zorvia-utilities: cannot use \"{dir}/notes.txt\" as the game folder: Not a directory" +
+           kTryHelp},
+      {{""},
+       Action::UsageError,
+       "",
+       "zorvia-utilities: cannot use \"\" as the game folder: No such file or directory" +
+           kTryHelp},
+  };
+  for (const ParseCase& c : cases) {
+    const QStringList arguments = Arguments(c.arguments);
+    SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+    const CommandLine command = ParseCommandLine(arguments);
+    EXPECT_EQ(command.action, c.action);
+    EXPECT_EQ(command.gameDirectory.value_or(""), Expand(c.folder));
+    if (c.action == Action::Help || c.action == Action::Version) {
+      EXPECT_EQ(command.text.substr(0, c.text.size()), c.text);
+    } else {
+      EXPECT_EQ(command.text, Expand(c.text));
+    }
+  }
+}
+
+TEST_F(CommandLineTest, RelativeFolderIsMadeAbsolute) {
+  const CommandLine command = ParseCommandLine({QStringLiteral("zorvia-utilities"), "."});
+  ASSERT_EQ(command.action, Action::Run);
+  EXPECT_EQ(command.gameDirectory.value_or(""), (std::filesystem::current_path() / ".").string());
+}
+
+TEST_F(CommandLineTest, HelpNamesTheOptionsAndExitStatuses) {
+  const std::string help = ParseCommandLine(Arguments({"--help"})).text;
+  for (const char* part :
+       {"-h, --help", "-v, --version", "GAME_FOLDER", "Exit status: 0", "1 when", "2 for"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(help.find("--help-all"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, AnswersGoToTheirStreams) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    bool onError;
+  };
+  for (const Case& c : std::vector<Case>{{{"--version"}, 0, false},
+                                         {{"--help"}, 0, false},
+                                         {{"--nope"}, kUsageErrorStatus, true}}) {
+    const CommandLine command = ParseCommandLine(Arguments(c.arguments));
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(AnswerCommandLine(command, out, err), c.status);
+    EXPECT_EQ((c.onError ? err : out).str(), command.text);
+    EXPECT_EQ((c.onError ? out : err).str(), "");
+  }
+}
+
+// The built program itself, with no display: an attempt to open a window would abort it.
+TEST_F(CommandLineTest, ProgramExitsWithItsStatusAndNoWindow) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;  // the start of standard output
+    std::string err;  // the start of standard error
+  };
+  const std::vector<Case> cases = {
+      {{"--version"}, 0, kVersionLine, ""},
+      {{"--help"}, 0, kUsageLine, ""},
+      {{"--frobnicate"}, kUsageErrorStatus, "", "zorvia-utilities: Unknown option 'frobnicate'."},
+      {{"{dir}/game", "{dir}/game"}, kUsageErrorStatus, "", "zorvia-utilities: too many"},
+      {{"{dir}/missing"}, kUsageErrorStatus, "", "zorvia-utilities: cannot use \"{dir}/missing\""},
+      {{"{dir}/notes.txt"}, kUsageErrorStatus, "", "zorvia-utilities: cannot use"},
+  };
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("DISPLAY"));
+  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  for (const Case& c : cases) {
+    QStringList arguments = Arguments(c.arguments);
+    arguments.removeFirst();
+    SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ZORVIA_PROGRAM), arguments);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), c.status);
+    const std::string out = program.readAllStandardOutput().toStdString();
+    const std::string err = program.readAllStandardError().toStdString();
+    EXPECT_EQ(out.substr(0, c.out.size()), Expand(c.out));
+    EXPECT_EQ(err.substr(0, Expand(c.err).size()), Expand(c.err));
+    EXPECT_EQ(out.empty(), c.out.empty());
+    EXPECT_EQ(err.empty(), c.err.empty());
+  }
+}
+
+}  // namespace
+}  // namespace zorvia

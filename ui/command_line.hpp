@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QStringList>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace zorvia {
+
+// The program's name on the command line, in its messages and in the desktop's records.
+inline constexpr const char* kCommandName = "zorvia-utilities";
+// The desktop entry's and the metainfo's id, which the desktop matches to the running program.
+inline constexpr const char* kDesktopFileName = "io.github.zorvia_utilities.ZorviaUtilities";
+
+// Exit statuses beyond 0 for a run that went well; 1 (start-up failed) comes from RunEditor.
+inline constexpr int kUsageErrorStatus = 2;
+
+// What the command line asks for.
+struct CommandLine {
+  enum class Action { Run, Help, Version, UsageError };
+  Action action = Action::Run;
+  // The game folder the command line names, made absolute; nothing means the current directory.
+  std::optional<std::string> gameDirectory;
+  // The help or version text, or the usage error's message, ready to print.
+  std::string text;
+};
+
+// Reads `arguments`, the program's name first as in argv. A named game folder must exist; that
+// is the only look at the file system.
+[[nodiscard]] CommandLine ParseCommandLine(const QStringList& arguments);
+
+// The arguments of main() as text.
+[[nodiscard]] QStringList ArgumentsOf(int argc, char* argv[]);
+
+// Prints what a command line other than a run asks for, help and version on `out` and a usage
+// error on `err`, and gives the exit status: 0, or kUsageErrorStatus for a usage error.
+int AnswerCommandLine(const CommandLine& command, std::ostream& out, std::ostream& err);
+
+}  // namespace zorvia
