@@ -132,10 +132,10 @@ Result<std::string> CurrentDirectory() {
 namespace {
 
 std::string NotRegularReason(mode_t mode) {
-  const char* kind = S_ISFIFO(mode)                      ? "a named pipe"
-                     : S_ISSOCK(mode)                    ? "a socket"
+  const char* kind = S_ISFIFO(mode)                   ? "a named pipe"
+                     : S_ISSOCK(mode)                 ? "a socket"
                      : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                                                         : "a special file";
+                                                      : "a special file";
   return NotRegularReason(S_ISDIR(mode), kind);
 }
 

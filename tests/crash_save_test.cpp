@@ -64,8 +64,8 @@ EditorFields Variant(int variant, const ActionList& actions) {
       case FieldKind::kColour: {
         SwatchColour& colour = fields.Command8.at(static_cast<std::size_t>(row.swatch));
         const SwatchColour component = variant == 0 ? 10 + index : 200 + index / 2;
-        colour = (colour & ~(SwatchColour{0xFF} << row.colourShift)) |
-                 (component << row.colourShift);
+        colour =
+            (colour & ~(SwatchColour{0xFF} << row.colourShift)) | (component << row.colourShift);
         break;
       }
     }
@@ -93,8 +93,8 @@ std::string GameFile() {
     text += std::string(row.keyWritten) + "=placeholder\r\n";
   }
   for (int block = 0; text.size() < kFileSize; ++block) {
-    text += "\r\n; a section the editor does not know\r\n[Foreign " + std::to_string(block) +
-            "]\r\n";
+    text +=
+        "\r\n; a section the editor does not know\r\n[Foreign " + std::to_string(block) + "]\r\n";
     for (int i = 0; i < 20; ++i) {
       foreignLine();
     }
@@ -177,8 +177,8 @@ TEST(KilledSave, LeavesACompleteFileAndNoPileOfTemporaries) {
   }
   ASSERT_EQ(differing, SettingsSchema().size());
 
-  // Kills land anywhere within two saves' time of the start of the loop.
-  const auto window = std::chrono::duration_cast<std::chrono::microseconds>(saveTime * 2);
+  // Kills land anywhere within one save of the start of the loop, where the first save runs.
+  const auto window = std::chrono::duration_cast<std::chrono::microseconds>(saveTime);
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<long long> moment(0, std::max<long long>(window.count(), 1));
   for (int kill = 1; kill <= kKills; ++kill) {

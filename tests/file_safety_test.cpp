@@ -149,11 +149,9 @@ TEST(HugeCatalogue, IsReadOnlyAsFarAsItsUsedRecords) {
     std::size_t used;
   };
   const Case cases[] = {
-      {"magic.dat",
-       [&] { return DisplayName(ReadMagicFile(path).value()[0].NameField()); },
+      {"magic.dat", [&] { return DisplayName(ReadMagicFile(path).value()[0].NameField()); },
        kMagicRecordCount * kRecordLength},
-      {"skills.dat",
-       [&] { return DisplayName(ReadSkillsFile(path).value()[0].NameField()); },
+      {"skills.dat", [&] { return DisplayName(ReadSkillsFile(path).value()[0].NameField()); },
        kSkillRecordCount * kRecordLength},
   };
   for (const Case& c : cases) {
@@ -262,8 +260,9 @@ TEST(ReadOnlyFolder, WritableFileIsSavedInPlace) {
     const ProfileStore store;
     checks.Expect(!store.WriteProfileString("s", "k", "a much longer value than before", ini),
                   "longer content refused");
-    checks.Expect(ReadBytes(ini) == "[s]\r\nk=a much longer value than before\r\n; the game's "
-                                    "own line\r\n",
+    checks.Expect(ReadBytes(ini) ==
+                      "[s]\r\nk=a much longer value than before\r\n; the game's "
+                      "own line\r\n",
                   "longer content: " + ReadBytes(ini));
     checks.Expect(!store.WriteProfileString("s", "k", "2", ini), "shorter content refused");
     checks.Expect(ReadBytes(ini) == "[s]\r\nk=2\r\n; the game's own line\r\n",
