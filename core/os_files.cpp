@@ -71,7 +71,10 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target, unsig
   const auto name = target.filename().u8string();
   std::u8string tempName = u8".";
   tempName += name;
-  const std::string suffix = "." + std::to_string(generator()) + std::to_string(attempt) + ".tmp";
+  std::string suffix = ".";
+  suffix += std::to_string(generator());
+  suffix += std::to_string(attempt);
+  suffix += kTemporarySuffix;
   tempName.append(suffix.begin(), suffix.end());
   return target.parent_path() / tempName;
 }
@@ -245,8 +248,8 @@ bool FolderRefusesNewFiles(int code) { return code == EACCES || code == EPERM ||
 // permission on the folder, say) although the file itself may be written, as the Windows
 // functions do. Not atomic: a crash in the middle can leave the file part old, part new, so this
 // is used only where the atomic replace cannot be. The new bytes go over the old from the start
-// and the file is cut to their length only afterwards, so that it never stands shorter than
-// either content. The errno of the failure, or 0.
+// and the file is cut to their length only once all are written, so that a crash never leaves
+// less than the old file held. The errno of the failure, or 0.
 int WriteInPlace(const std::string& target, std::string_view bytes) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
