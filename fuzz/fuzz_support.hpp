@@ -14,14 +14,16 @@
 
 namespace zorvia::fuzz {
 
-// A folder for this process's files, on a memory file system where there is one (every save
-// flushes to disk, and a fuzzer saves many thousand times a second), removed at exit.
+// A folder for this process's files, removed at exit. It lies under TMPDIR when that is set
+// (scripts/fuzz.sh points it at a folder it removes itself, since a crash skips the clean-up
+// here), else on a memory file system where there is one: every save flushes to disk, and a
+// fuzzer saves thousands of times a second.
 class ScratchFolder {
  public:
   ScratchFolder() {
     std::error_code error;
     std::filesystem::path base = "/dev/shm";
-    if (!std::filesystem::is_directory(base, error)) {
+    if (std::getenv("TMPDIR") != nullptr || !std::filesystem::is_directory(base, error)) {
       base = std::filesystem::temp_directory_path();
     }
     std::random_device random;

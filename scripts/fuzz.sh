@@ -30,6 +30,12 @@ cmake -S "$ROOT" -B "$build" -G Ninja \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
+# The targets' scratch files, on a memory file system where there is one; removed at the end
+# even when a target crashed.
+scratch="$(mktemp -d "$( [ -d /dev/shm ] && echo /dev/shm || echo "$build")/zorvia-fuzz.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
+
 failed=()
 for target in "${targets[@]}"; do
   work="$build/corpus/$target"
