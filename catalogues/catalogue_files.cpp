@@ -9,11 +9,12 @@ namespace {
 
 template <typename Records>
 Result<Records> ReadRecords(const std::string& path, const char* description) {
-  const os::ReadOutcome file = os::ReadWholeFile(path);
+  // Only the records the editor uses are read, however large the file (or whatever it is).
+  Records records{};
+  const os::ReadOutcome file = os::ReadFileStart(path, records.size() * kRecordLength);
   if (!file.ok) {
     return Error{std::string("Could not read the ") + description, path, file.reason};
   }
-  Records records{};
   for (std::size_t i = 0; i < records.size(); ++i) {
     const std::size_t start = i * kRecordLength;
     if (start >= file.bytes.size()) {

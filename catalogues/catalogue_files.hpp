@@ -34,7 +34,8 @@ using MagicRecords = std::array<MagicRecord, kMagicRecordCount>;
 using SkillRecords = std::array<SkillRecord, kSkillRecordCount>;
 
 // Reads the first 60 spell records; record n of the file is element n - 1. A shorter file leaves
-// the missing records empty; records past the 60th are ignored.
+// the missing records empty; records past the 60th are never read. Anything but a regular file
+// (a named pipe, a device) is an error, like a missing file.
 [[nodiscard]] Result<MagicRecords> ReadMagicFile(const std::string& path);
 
 // The same for the first 35 skill records.

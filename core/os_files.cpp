@@ -6,12 +6,15 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -52,11 +55,16 @@ Result<std::filesystem::path> FinalTarget(const std::string& path) {
 }
 #endif
 
-// The reason given when the path names a folder or a device instead of a file.
-std::string NotAFileReason(bool folder) {
-  return std::make_error_code(folder ? std::errc::is_a_directory : std::errc::invalid_argument)
-      .message();
+// The reason given when the path names something other than a regular file: the system's own
+// text for a folder, which it has, and ours for the rest, which it lacks.
+std::string NotRegularReason(bool folder, const char* kind) {
+  if (folder) {
+    return std::make_error_code(std::errc::is_a_directory).message();
+  }
+  return std::string("Not a regular file (") + kind + ")";
 }
+
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 // A name for the temporary file, hidden and beside the target so the final rename stays on one
 // file system. `attempt` makes each try's name different.
@@ -65,9 +73,42 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target, unsig
   const auto name = target.filename().u8string();
   std::u8string tempName = u8".";
   tempName += name;
-  const std::string suffix = "." + std::to_string(generator()) + std::to_string(attempt) + ".tmp";
+  std::string suffix = ".";
+  suffix += std::to_string(generator());
+  suffix += std::to_string(attempt);
+  suffix += kTemporarySuffix;
   tempName.append(suffix.begin(), suffix.end());
   return target.parent_path() / tempName;
+}
+
+// Whether `candidate` is a name TemporaryBeside gives for a target called `name`:
+// "." name "." digits ".tmp".
+bool IsTemporaryNameFor(std::string_view name, std::string_view candidate) {
+  if (!candidate.starts_with('.') || !candidate.substr(1).starts_with(name)) {
+    return false;
+  }
+  const std::string_view rest = candidate.substr(1 + name.size());
+  if (rest.size() <= 1 + kTemporarySuffix.size() || rest.front() != '.' ||
+      !rest.ends_with(kTemporarySuffix)) {
+    return false;
+  }
+  const std::string_view digits = rest.substr(1, rest.size() - 1 - kTemporarySuffix.size());
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The entries beside `target` that carry the name of one of our temporary files for it.
+std::vector<std::filesystem::path> TemporariesBeside(const std::filesystem::path& target) {
+  std::vector<std::filesystem::path> found;
+  const std::string name = Utf8Of(target.filename());
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (IsTemporaryNameFor(name, Utf8Of(it->path().filename()))) {
+      found.push_back(it->path());
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -93,17 +134,43 @@ Result<std::string> CurrentDirectory() {
 
 #ifndef _WIN32
 
-ReadOutcome ReadWholeFile(const std::string& path) {
+namespace {
+
+std::string NotRegularReason(mode_t mode) {
+  const char* kind = S_ISFIFO(mode)                   ? "a named pipe"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                      : "a special file";
+  return NotRegularReason(S_ISDIR(mode), kind);
+}
+
+}  // namespace
+
+ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
   ReadOutcome outcome;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK so that opening a named pipe does not wait for a writer for ever; it changes
+  // nothing for the regular files that are read, and everything else is refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     outcome.notFound = errno == ENOENT || errno == ENOTDIR;
     outcome.reason = SystemReason(errno);
     return outcome;
   }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    outcome.reason = SystemReason(errno);
+    ::close(fd);
+    return outcome;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    outcome.reason = NotRegularReason(info.st_mode);
+    ::close(fd);
+    return outcome;
+  }
   char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  while (outcome.bytes.size() < limit) {
+    const std::size_t wanted = std::min(sizeof buffer, limit - outcome.bytes.size());
+    const ssize_t got = ::read(fd, buffer, wanted);
     if (got < 0) {
       if (errno == EINTR) {
         continue;
@@ -122,6 +189,8 @@ ReadOutcome ReadWholeFile(const std::string& path) {
   outcome.ok = true;
   return outcome;
 }
+
+ReadOutcome ReadWholeFile(const std::string& path) { return ReadFileStart(path, SIZE_MAX); }
 
 namespace {
 
@@ -154,7 +223,67 @@ void SyncFolder(const std::filesystem::path& folder) {
   }
 }
 
+// A replace killed before its rename leaves its temporary file behind; every replace first
+// removes such files, so that at most the one of a replace in progress ever stands beside the
+// target. Only regular files of our own name pattern that belong to this user are removed, and
+// only when no process holds the lock each replace keeps on its temporary file until the rename
+// (the system drops it when its process dies): another editor's save in progress is left alone.
+void RemoveStaleTemporaries(const std::filesystem::path& target) {
+  for (const std::filesystem::path& stale : TemporariesBeside(target)) {
+    const int fd = ::open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      continue;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(stale.c_str());
+    }
+    ::close(fd);
+  }
+}
+
+// Folder errors that refuse a new file where the file itself may still be writable.
+bool FolderRefusesNewFiles(int code) { return code == EACCES || code == EPERM || code == EROFS; }
+
+// Rewrites the file where it stands, for a folder that refuses the temporary file (no write
+// permission on the folder, say) although the file itself may be written, as the Windows
+// functions do. Not atomic: a crash in the middle can leave the file part old, part new, so this
+// is used only where the atomic replace cannot be. The new bytes go over the old from the start
+// and the file is cut to their length only once all are written, so that a crash never leaves
+// less than the old file held. The errno of the failure, or 0.
+int WriteInPlace(const std::string& target, std::string_view bytes) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return errno;
+  }
+  struct stat info {};
+  int failure = ::fstat(fd, &info) != 0 ? errno : 0;
+  if (failure == 0 && !S_ISREG(info.st_mode)) {
+    failure = EINVAL;  // replaced by something else since it was checked
+  }
+  if (failure == 0) {
+    failure = WriteAll(fd, bytes);
+  }
+  if (failure == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+    failure = errno;
+  }
+  if (failure == 0 && ::fsync(fd) != 0) {
+    failure = errno;
+  }
+  if (::close(fd) != 0 && failure == 0) {
+    failure = errno;
+  }
+  return failure;
+}
+
 }  // namespace
+
+void RemoveLeftoverTemporaries(const std::string& path) {
+  if (auto resolved = FinalTarget(path)) {
+    RemoveStaleTemporaries(resolved.value());
+  }
+}
 
 Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
   auto resolved = FinalTarget(path);
@@ -170,22 +299,36 @@ Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
     return Error{kCouldNotSave, path, SystemReason(errno)};
   }
   if (exists && !S_ISREG(old.st_mode)) {
-    return Error{kCouldNotSave, path, NotAFileReason(S_ISDIR(old.st_mode))};
+    return Error{kCouldNotSave, path, NotRegularReason(old.st_mode)};
   }
   // A rename would replace a file the user made read-only; honour the protection instead.
   if (exists && ::access(targetName.c_str(), W_OK) != 0) {
     return Error{kCouldNotSave, path, SystemReason(errno)};
   }
 
+  RemoveStaleTemporaries(target);
   std::string tempName;
   int fd = -1;
   for (unsigned attempt = 0; fd < 0; ++attempt) {
     tempName = TemporaryBeside(target, attempt).string();
     fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
-      return Error{kCouldNotSave, path, SystemReason(errno)};
+    if (fd >= 0) {
+      break;
+    }
+    const int code = errno;
+    if (exists && FolderRefusesNewFiles(code)) {
+      if (const int failure = WriteInPlace(targetName, bytes); failure != 0) {
+        return Error{kCouldNotSave, path, SystemReason(failure)};
+      }
+      return std::nullopt;
+    }
+    if (code != EEXIST || attempt >= 100) {
+      return Error{kCouldNotSave, path, SystemReason(code)};
     }
   }
+  // Marks the file as in use until the rename; see RemoveStaleTemporaries. Best effort: a file
+  // system without locks only loses the protection of a concurrent save.
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
 
   int failure = 0;
   if (exists) {
@@ -202,14 +345,16 @@ Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (failure == 0 && ::fsync(fd) != 0) {
     failure = errno;
   }
-  if (::close(fd) != 0 && failure == 0) {
-    failure = errno;
-  }
+  // The file stays open, and so locked, until it has its final name. Its content is on disk
+  // already, so closing it can report nothing new.
   if (failure == 0 && ::rename(tempName.c_str(), targetName.c_str()) != 0) {
     failure = errno;
   }
   if (failure != 0) {
     ::unlink(tempName.c_str());
+  }
+  ::close(fd);
+  if (failure != 0) {
     return Error{kCouldNotSave, path, SystemReason(failure)};
   }
   SyncFolder(target.parent_path());
@@ -218,7 +363,7 @@ Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
 
 #else
 
-ReadOutcome ReadWholeFile(const std::string& path) {
+ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
   ReadOutcome outcome;
   const std::wstring wide = FsPath(path).wstring();
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
@@ -230,12 +375,19 @@ ReadOutcome ReadWholeFile(const std::string& path) {
     outcome.reason = SystemReason(static_cast<int>(code));
     return outcome;
   }
+  if (const DWORD type = GetFileType(file); type != FILE_TYPE_DISK) {
+    outcome.reason = NotRegularReason(false, type == FILE_TYPE_PIPE ? "a named pipe" : "a device");
+    CloseHandle(file);
+    return outcome;
+  }
   char buffer[65536];
-  for (;;) {
+  while (outcome.bytes.size() < limit) {
+    const auto wanted = static_cast<DWORD>(std::min(sizeof buffer, limit - outcome.bytes.size()));
     DWORD got = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+    if (!ReadFile(file, buffer, wanted, &got, nullptr)) {
       outcome.reason = SystemReason(static_cast<int>(GetLastError()));
       CloseHandle(file);
+      outcome.bytes.clear();
       return outcome;
     }
     if (got == 0) {
@@ -247,6 +399,8 @@ ReadOutcome ReadWholeFile(const std::string& path) {
   outcome.ok = true;
   return outcome;
 }
+
+ReadOutcome ReadWholeFile(const std::string& path) { return ReadFileStart(path, SIZE_MAX); }
 
 namespace {
 
@@ -347,13 +501,13 @@ Result<SaveTarget> InspectTarget(const std::string& path) {
   const auto finalPath = FinalPathOf(file);
   CloseHandle(file);
   if (!onDisk) {
-    return Error{kCouldNotSave, path, NotAFileReason(false)};
+    return Error{kCouldNotSave, path, NotRegularReason(false, "a device")};
   }
   if (!known) {
     return Error{kCouldNotSave, path, SystemReason(static_cast<int>(infoFailure))};
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return Error{kCouldNotSave, path, NotAFileReason(true)};
+    return Error{kCouldNotSave, path, NotRegularReason(true, "")};
   }
   // A rename would replace a file the user made read-only; honour the protection instead.
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
@@ -380,7 +534,26 @@ Result<SaveTarget> InspectTarget(const std::string& path) {
   return target;
 }
 
+// Temporary files an interrupted replace left behind; see the POSIX version. A replace in
+// progress holds its temporary file open without sharing delete access, so the system itself
+// refuses to delete that one; folders and links of the name are left alone.
+void RemoveStaleTemporaries(const std::filesystem::path& target) {
+  for (const std::filesystem::path& stale : TemporariesBeside(target)) {
+    const DWORD attributes = GetFileAttributesW(stale.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+      DeleteFileW(stale.c_str());
+    }
+  }
+}
+
 }  // namespace
+
+void RemoveLeftoverTemporaries(const std::string& path) {
+  if (auto inspected = InspectTarget(path)) {
+    RemoveStaleTemporaries(std::filesystem::path(inspected.value().path));
+  }
+}
 
 Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
   auto inspected = InspectTarget(path);
@@ -399,6 +572,7 @@ Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
     return std::nullopt;
   }
 
+  RemoveStaleTemporaries(std::filesystem::path(targetName));
   std::wstring tempName;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,20 +10,34 @@
 // this one place so that the rest of the code builds unchanged for Windows. Paths are UTF-8.
 namespace zorvia::os {
 
-// The whole content of a file. `notFound` tells a missing file (or missing folder on the way)
-// from every other failure, which callers treat differently.
+// The content of a file. `notFound` tells a missing file (or missing folder on the way) from
+// every other failure, which callers treat differently.
 struct ReadOutcome {
   bool ok = false;
   bool notFound = false;
   std::string bytes;
   std::string reason;  // the system's reason when not ok
 };
+
+// Only regular files are read: a named pipe, a device or a socket at the path (or at the end of a
+// link) is refused without waiting on it, with a reason saying what it is.
 [[nodiscard]] ReadOutcome ReadWholeFile(const std::string& path);
+
+// The same, but at most the first `limit` bytes, however large the file is.
+[[nodiscard]] ReadOutcome ReadFileStart(const std::string& path, std::size_t limit);
 
 // Replaces the content of the file at `path` with `bytes` so that a crash at any moment leaves
 // either the old content or the new, never a mix. Writes through a symbolic link to its target
-// and keeps the file's permissions. Creates a missing file only when its folder exists.
+// and keeps the file's permissions. Creates a missing file only when its folder exists. Refuses a
+// target that is not a regular file. Removes temporary files that an earlier, interrupted replace
+// left beside the target. Where the folder refuses new files but the file itself may be written,
+// the file is rewritten in place instead (not atomic, but the only way to save there).
 [[nodiscard]] Status ReplaceFileContents(const std::string& path, std::string_view bytes);
+
+// Removes the temporary files that interrupted replaces left beside the file at `path`, as every
+// replace does first; for a save that finds the file already holding its values and so replaces
+// nothing. Best effort: what cannot be removed stays.
+void RemoveLeftoverTemporaries(const std::string& path);
 
 // The process's current directory, as the system gives it.
 [[nodiscard]] Result<std::string> CurrentDirectory();

@@ -234,7 +234,9 @@ Status SaveSettings(const EditorFields& fields, const ActionList& actions,
     return failed;
   }
   if (file.ok && !document.Document().Changed()) {
-    return std::nullopt;  // the file already holds every value
+    // The file already holds every value; only what an interrupted save left beside it goes.
+    os::RemoveLeftoverTemporaries(iniPath);
+    return std::nullopt;
   }
   if (auto failure = os::ReplaceFileContents(iniPath, document.Document().Render())) {
     failure->what = kNothingSaved;

@@ -371,7 +371,6 @@ TEST_F(ProfileStoreTest, ProtectedFileOrFolderIsAnErrorAndUnchanged) {
     fs::perms file;
   };
   const Protection protections[] = {
-      {"read-only folder", fs::perms::owner_read | fs::perms::owner_exec, readable},
       {"read-only file", fs::perms::owner_all, fs::perms::owner_read},
       {"unreadable file", fs::perms::owner_all, fs::perms::owner_write},
   };

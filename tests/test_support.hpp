@@ -12,10 +12,10 @@ namespace zorvia::testing {
 // A fresh folder under the system's temporary folder, removed again at the end of the test.
 class ScratchDir {
  public:
-  ScratchDir() {
+  ScratchDir() : ScratchDir(std::filesystem::temp_directory_path()) {}
+  explicit ScratchDir(const std::filesystem::path& base) {
     std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("zorvia-test-" + std::to_string(random()) + std::to_string(random()));
+    path_ = base / ("zorvia-test-" + std::to_string(random()) + std::to_string(random()));
     std::filesystem::create_directories(path_);
   }
   ScratchDir(const ScratchDir&) = delete;
