@@ -1,6 +1,8 @@
 #include "settings/numbers.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -92,16 +94,22 @@ double DecimalValue(std::string_view text) {
 }  // namespace
 
 double NumericValue(std::string_view text) {
-  std::string compact;
-  for (const char c : text) {
-    if (c == '\0') {
-      break;
-    }
-    if (c != ' ' && c != '\t' && c != '\n') {
-      compact += c;
-    }
+  auto ignored = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  text = text.substr(0, text.find('\0'));
+  while (!text.empty() && ignored(text.front())) {
+    text.remove_prefix(1);
   }
-  const std::string_view number = compact;
+  while (!text.empty() && ignored(text.back())) {
+    text.remove_suffix(1);
+  }
+  // Blanks inside the number are rare: only then is a compact copy made.
+  std::string compact;
+  std::string_view number = text;
+  if (std::any_of(text.begin(), text.end(), ignored)) {
+    std::copy_if(text.begin(), text.end(), std::back_inserter(compact),
+                 [&](char c) { return !ignored(c); });
+    number = compact;
+  }
   if (number.size() >= 2 && number[0] == '&') {
     if (number[1] == 'h' || number[1] == 'H') {
       return RadixValue(number.substr(2), 16);
