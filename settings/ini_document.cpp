@@ -38,12 +38,18 @@ std::string_view TrimBlanks(std::string_view text) {
 constexpr std::uint64_t kOnes = 0x0101010101010101U;
 constexpr std::uint64_t kHighs = 0x8080808080808080U;
 
-// The eight bytes of `name` that end at `end` (at least eight bytes in), or for a shorter name all
-// of it, zero-filled.
+// The eight bytes of `name` that end at `end` (at least eight bytes in), or for a shorter name
+// all of it, zero-filled (a name of four to seven bytes as two overlapping halves).
 std::uint64_t WordEndingAt(std::string_view name, std::size_t end) {
   std::uint64_t word = 0;
   if (end >= 8) {
     std::memcpy(&word, name.data() + end - 8, 8);
+  } else if (end >= 4) {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::memcpy(&first, name.data(), 4);
+    std::memcpy(&last, name.data() + end - 4, 4);
+    word = first | (std::uint64_t{last} << 32);
   } else {
     for (std::size_t i = 0; i < end; ++i) {
       word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
@@ -63,26 +69,20 @@ std::uint64_t FoldWord(std::uint64_t word) {
   return word | (upper >> 2);
 }
 
-// Calls `use` with the words that together cover `name`: whole words from the start, then the
-// last eight bytes (overlapping the one before), or the whole of a short name.
-template <typename Use>
-void ForEachWord(std::string_view name, Use use) {
-  std::size_t end = 8;
-  for (; end < name.size(); end += 8) {
-    use(WordEndingAt(name, end), end);
-  }
-  use(WordEndingAt(name, name.size()), name.size());
-}
-
 // The folded name's hash, and whether the name is ASCII: names that SameName matches have the
-// same hash.
+// same hash. The words cover the name: whole words from the start, then its last eight bytes
+// (overlapping the one before), or the whole of a short name.
 std::uint32_t FoldedHash(std::string_view name, bool* ascii = nullptr) {
   std::uint64_t hash = name.size();
   std::uint64_t any = 0;
-  ForEachWord(name, [&](std::uint64_t word, std::size_t) {
+  for (std::size_t end = 8;; end += 8) {
+    const std::uint64_t word = WordEndingAt(name, std::min(end, name.size()));
     any |= word;
     hash = (hash ^ FoldWord(word)) * 0x9E3779B97F4A7C15U;
-  });
+    if (end >= name.size()) {
+      break;
+    }
+  }
   if (ascii != nullptr) {
     *ascii = (any & kHighs) == 0;
   }
@@ -91,7 +91,12 @@ std::uint32_t FoldedHash(std::string_view name, bool* ascii = nullptr) {
 
 bool IsAscii(std::string_view text) {
   std::uint64_t any = 0;
-  ForEachWord(text, [&](std::uint64_t word, std::size_t) { any |= word; });
+  for (std::size_t end = 8;; end += 8) {
+    any |= WordEndingAt(text, std::min(end, text.size()));
+    if (end >= text.size()) {
+      break;
+    }
+  }
   return (any & kHighs) == 0;
 }
 
@@ -99,11 +104,18 @@ bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
     return false;
   }
-  bool same = true;
-  ForEachWord(a, [&](std::uint64_t word, std::size_t end) {
-    same = same && FoldWord(word) == FoldWord(WordEndingAt(b, end));
-  });
-  return same;
+  if (a == b) {
+    return true;  // the usual case: a name looked up as it was asked for
+  }
+  for (std::size_t end = 8;; end += 8) {
+    const std::size_t at = std::min(end, a.size());
+    if (FoldWord(WordEndingAt(a, at)) != FoldWord(WordEndingAt(b, at))) {
+      return false;
+    }
+    if (end >= a.size()) {
+      return true;
+    }
+  }
 }
 
 // The first CR or LF at or after `pos`, or the end. Eight bytes at a time: this loop walks every

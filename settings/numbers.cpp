@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -50,6 +51,16 @@ double DecimalValue(std::string_view text) {
     ++pos;
   }
   std::size_t digits = pos - start;
+  // A whole number of up to 15 digits, the usual value, is exact as a double: no parse needed.
+  if (digits > 0 && digits <= 15 &&
+      (pos == text.size() || (text[pos] != '.' && text[pos] != 'e' && text[pos] != 'E'))) {
+    std::int64_t whole = 0;
+    for (std::size_t i = start; i < pos; ++i) {
+      whole = whole * 10 + (text[i] - '0');
+    }
+    const auto value = static_cast<double>(whole);
+    return negative ? -value : value;
+  }
   if (pos < text.size() && text[pos] == '.') {
     const std::size_t point = pos++;
     while (pos < text.size() && IsDigit(text[pos])) {
