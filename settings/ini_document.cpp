@@ -722,9 +722,10 @@ std::optional<std::string> IniDocument::Write(std::string_view section, std::str
 
 bool IniDocument::Changed() const {
   return std::any_of(keys_.begin(), keys_.end(), [this](const KeyState& state) {
-    return state.added || (state.written && *state.written != std::string_view(text_).substr(
-                                                                  state.valueBegin,
-                                                                  state.valueEnd - state.valueBegin));
+    return state.added ||
+           (state.written &&
+            *state.written != std::string_view(text_).substr(state.valueBegin,
+                                                             state.valueEnd - state.valueBegin));
   });
 }
 
