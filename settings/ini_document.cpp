@@ -35,20 +35,87 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101U;
+constexpr std::uint64_t kHighs = 0x8080808080808080U;
+
+// The eight bytes of `name` that end at `end` (at least eight bytes in), or for a shorter name
+// all of it, zero-filled (a name of four to seven bytes as two overlapping halves).
+std::uint64_t WordEndingAt(std::string_view name, std::size_t end) {
+  std::uint64_t word = 0;
+  if (end >= 8) {
+    std::memcpy(&word, name.data() + end - 8, 8);
+  } else if (end >= 4) {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::memcpy(&first, name.data(), 4);
+    std::memcpy(&last, name.data() + end - 4, 4);
+    word = first | (std::uint64_t{last} << 32);
+  } else {
+    for (std::size_t i = 0; i < end; ++i) {
+      word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    }
+  }
+  return word;
+}
+
 // Section and key names are compared with ASCII case folding only: the game's names are all
-// ASCII, and folding other letters would depend on the code page.
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// ASCII, and folding other letters would depend on the code page. Eight bytes are folded at once,
+// since every read looks up two names: a byte from "A" to "Z" gains 0x20, every other stays.
+std::uint64_t FoldWord(std::uint64_t word) {
+  const std::uint64_t low = word & ~kHighs;  // no sum below carries into the next byte
+  const std::uint64_t fromA = low + kOnes * (0x80 - 'A');
+  const std::uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
+  const std::uint64_t upper = fromA & ~pastZ & ~word & kHighs;
+  return word | (upper >> 2);
+}
+
+// The folded name's hash, and whether the name is ASCII: names that SameName matches have the
+// same hash. The words cover the name: whole words from the start, then its last eight bytes
+// (overlapping the one before), or the whole of a short name.
+std::uint32_t FoldedHash(std::string_view name, bool* ascii = nullptr) {
+  std::uint64_t hash = name.size();
+  std::uint64_t any = 0;
+  for (std::size_t end = 8;; end += 8) {
+    const std::uint64_t word = WordEndingAt(name, std::min(end, name.size()));
+    any |= word;
+    hash = (hash ^ FoldWord(word)) * 0x9E3779B97F4A7C15U;
+    if (end >= name.size()) {
+      break;
+    }
+  }
+  if (ascii != nullptr) {
+    *ascii = (any & kHighs) == 0;
+  }
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+bool IsAscii(std::string_view text) {
+  std::uint64_t any = 0;
+  for (std::size_t end = 8;; end += 8) {
+    any |= WordEndingAt(text, std::min(end, text.size()));
+    if (end >= text.size()) {
+      break;
+    }
+  }
+  return (any & kHighs) == 0;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
     return false;
   }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) {
+  if (a == b) {
+    return true;  // the usual case: a name looked up as it was asked for
+  }
+  for (std::size_t end = 8;; end += 8) {
+    const std::size_t at = std::min(end, a.size());
+    if (FoldWord(WordEndingAt(a, at)) != FoldWord(WordEndingAt(b, at))) {
       return false;
     }
+    if (end >= a.size()) {
+      return true;
+    }
   }
-  return true;
 }
 
 // The first CR or LF at or after `pos`, or the end. Eight bytes at a time: this loop walks every
@@ -57,8 +124,6 @@ std::size_t FindBreak(std::string_view text, std::size_t pos) {
   const char* p = text.data() + pos;
   const char* const end = text.data() + text.size();
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101U;
-    constexpr std::uint64_t kHighs = 0x8080808080808080U;
     while (end - p >= 8) {
       std::uint64_t word = 0;
       std::memcpy(&word, p, sizeof word);
@@ -317,9 +382,121 @@ std::optional<std::string> WhyNotAnsi(std::string_view text) {
   return "it is not valid UTF-8 text";
 }
 
+// `utf8` in the file's encoding, or nothing when the encoding lacks one of its characters.
+std::optional<std::string> EncodeFor(std::string_view utf8, bool utf16) {
+  if (IsAscii(utf8)) {
+    return std::string(utf8);  // the same in every encoding
+  }
+  if (utf16) {
+    return IsValidUtf8(utf8) ? std::optional<std::string>(utf8) : std::nullopt;
+  }
+  return Utf8ToAnsi(utf8);
+}
+
+// A name as it is compared with the stored ones. ASCII names (all of the game's) are the same in
+// every encoding and need no conversion; a name the encoding lacks matches only a stored name of
+// the same bytes.
+struct Needle {
+  std::string_view bytes;  // in the file's encoding where it has one
+  bool exact = false;
+  std::uint32_t hash = 0;
+  std::string storage;  // the encoded form, when it differs from the name
+
+  Needle(std::string_view name, bool utf16) {
+    bool ascii = false;
+    hash = FoldedHash(name, &ascii);
+    bytes = name;
+    if (!ascii) {
+      if (auto encoded = EncodeFor(name, utf16)) {
+        storage = std::move(*encoded);
+        bytes = storage;
+        hash = FoldedHash(bytes);
+      } else {
+        exact = true;
+      }
+    }
+  }
+  Needle(const Needle&) = delete;
+  Needle& operator=(const Needle&) = delete;
+  Needle(Needle&&) = delete;
+  Needle& operator=(Needle&&) = delete;
+  ~Needle() = default;
+
+  [[nodiscard]] bool Matches(std::string_view stored, std::uint32_t storedHash) const {
+    return storedHash == hash && (exact ? stored == bytes : SameName(stored, bytes));
+  }
+};
+
 }  // namespace
 
-IniDocument::IniDocument(std::string bytes, std::span<const IniKey> keys) {
+// The names of a key set in one encoding of the file: each section once, each key once within
+// its section, the keys of a section side by side.
+struct IniKeyTable {
+  struct Section {
+    std::string name;  // as the file would hold it, without blanks around it
+    std::uint32_t hash = 0;
+    bool storable = true;  // false: the file's encoding cannot hold the name
+    std::size_t firstKey = 0;
+    std::size_t endKey = 0;
+  };
+  struct Key {
+    std::string name;  // as looked up, without blanks around it
+    std::uint32_t hash = 0;
+    std::size_t section = 0;
+  };
+  bool utf16 = false;
+  std::vector<Section> sections;
+  std::vector<Key> keys;
+
+  IniKeyTable(std::span<const IniKey> wanted, bool inUtf16) : utf16(inUtf16) {
+    std::vector<std::vector<Key>> grouped;
+    for (const IniKey& one : wanted) {
+      const Needle section(TrimBlanks(one.section), utf16);
+      const auto found = FindSection(section);
+      std::size_t index = found.value_or(sections.size());
+      if (!found) {
+        sections.push_back({std::string(section.bytes), section.hash, !section.exact, 0, 0});
+        grouped.emplace_back();
+      }
+      const Needle key(TrimBlanks(one.key), utf16);
+      auto& keysOfSection = grouped[index];
+      if (std::none_of(keysOfSection.begin(), keysOfSection.end(),
+                       [&](const Key& k) { return key.Matches(k.name, k.hash); })) {
+        keysOfSection.push_back({std::string(key.bytes), key.hash, index});
+      }
+    }
+    keys.reserve(wanted.size());
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      sections[i].firstKey = keys.size();
+      std::move(grouped[i].begin(), grouped[i].end(), std::back_inserter(keys));
+      sections[i].endKey = keys.size();
+    }
+  }
+
+  [[nodiscard]] std::optional<std::size_t> FindSection(const Needle& name) const {
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      if (name.Matches(sections[i].name, sections[i].hash)) {
+        return i;
+      }
+    }
+    return std::nullopt;
+  }
+
+  [[nodiscard]] std::optional<std::size_t> FindKey(std::size_t section, const Needle& name) const {
+    for (std::size_t i = sections[section].firstKey; i < sections[section].endKey; ++i) {
+      if (name.Matches(keys[i].name, keys[i].hash)) {
+        return i;
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+IniKeys::IniKeys(std::span<const IniKey> keys)
+    : ansi_(std::make_shared<const IniKeyTable>(keys, false)),
+      utf16_(std::make_shared<const IniKeyTable>(keys, true)) {}
+
+IniDocument::IniDocument(std::string bytes) {
   if (std::string_view(bytes).starts_with(kUtf16Mark)) {
     utf16_ = true;
     if (bytes.size() % 2 != 0) {
@@ -331,30 +508,21 @@ IniDocument::IniDocument(std::string bytes, std::span<const IniKey> keys) {
     text_ = std::move(bytes);
     start_ = std::string_view(text_).starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
   }
+}
 
-  for (const IniKey& wanted : keys) {
-    const std::string_view sectionName = TrimBlanks(wanted.section);
-    std::size_t section = 0;
-    if (const auto found = FindSection(sectionName)) {
-      section = *found;
-    } else {
-      const auto encoded = Encode(sectionName);
-      SectionSlot slot;
-      slot.name = encoded.value_or(std::string(sectionName));
-      slot.storable = encoded.has_value();
-      sections_.push_back(std::move(slot));
-      section = sections_.size() - 1;
-    }
-    const std::string_view keyName = TrimBlanks(wanted.key);
-    if (FindKey(section, keyName)) {
-      continue;
-    }
-    KeySlot slot;
-    slot.section = section;
-    slot.name = Encode(keyName).value_or(std::string(keyName));
-    keys_.push_back(std::move(slot));
-    sections_[section].keys.push_back(keys_.size() - 1);
-  }
+IniDocument::IniDocument(std::string bytes, std::span<const IniKey> keys)
+    : IniDocument(std::move(bytes)) {
+  Open(std::make_shared<const IniKeyTable>(keys, utf16_));
+}
+
+IniDocument::IniDocument(std::string bytes, const IniKeys& keys) : IniDocument(std::move(bytes)) {
+  Open(utf16_ ? keys.utf16_ : keys.ansi_);
+}
+
+void IniDocument::Open(std::shared_ptr<const IniKeyTable> table) {
+  table_ = std::move(table);
+  sections_.resize(table_->sections.size());
+  keys_.resize(table_->keys.size());
   Parse();
 }
 
@@ -364,16 +532,17 @@ void IniDocument::Parse() {
   const std::size_t firstBreak = FindBreak(text, start_);
   lineBreak_ = firstBreak < text.size() && text[firstBreak] == '\n' ? "\n" : "\r\n";
 
+  const auto& names = table_->sections;
   std::size_t unfound = 0;
-  for (const SectionSlot& section : sections_) {
+  for (const IniKeyTable::Section& section : names) {
     unfound += section.storable ? 1 : 0;
   }
   // The section whose lines are being read: the first header of a section asked for. Between
   // such sections the pass jumps from one header to the next.
-  SectionSlot* current = nullptr;
+  std::optional<std::size_t> current;
   std::size_t pos = start_;
   while (pos < text.size()) {
-    if (current == nullptr) {
+    if (!current) {
       if (unfound == 0) {
         break;
       }
@@ -385,23 +554,29 @@ void IniDocument::Parse() {
     const Line line = LineAt(text, pos);
     const Parsed parsed = ParseLine(text, line);
     if (parsed.kind == Parsed::Kind::kSection) {
-      current = nullptr;
-      for (SectionSlot& section : sections_) {
-        if (section.storable && !section.inFile && SameName(section.name, parsed.name)) {
+      current.reset();
+      const std::uint32_t hash = FoldedHash(parsed.name);
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        SectionState& section = sections_[i];
+        if (names[i].hash == hash && names[i].storable && !section.inFile &&
+            SameName(names[i].name, parsed.name)) {
           section.inFile = true;
           section.anchor = line.end;
           section.anchorBroken = line.Broken();
-          current = &section;
+          current = i;
           --unfound;
           break;
         }
       }
-    } else if (parsed.kind == Parsed::Kind::kEntry && current != nullptr) {
-      current->anchor = line.end;
-      current->anchorBroken = line.Broken();
-      for (const std::size_t index : current->keys) {
-        KeySlot& key = keys_[index];
-        if (!key.inFile && SameName(key.name, parsed.name)) {
+    } else if (parsed.kind == Parsed::Kind::kEntry && current) {
+      SectionState& section = sections_[*current];
+      section.anchor = line.end;
+      section.anchorBroken = line.Broken();
+      const std::uint32_t hash = FoldedHash(parsed.name);
+      for (std::size_t i = names[*current].firstKey; i < names[*current].endKey; ++i) {
+        KeyState& key = keys_[i];
+        if (table_->keys[i].hash == hash && !key.inFile &&
+            SameName(table_->keys[i].name, parsed.name)) {
           key.inFile = true;
           key.valueBegin = parsed.equals + 1;
           key.valueEnd = line.contentEnd;
@@ -414,14 +589,13 @@ void IniDocument::Parse() {
 }
 
 std::optional<std::string> IniDocument::Encode(std::string_view utf8) const {
-  if (utf16_ || std::all_of(utf8.begin(), utf8.end(),
-                            [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return IsValidUtf8(utf8) ? std::optional<std::string>(utf8) : std::nullopt;
-  }
-  return Utf8ToAnsi(utf8);
+  return EncodeFor(utf8, utf16_);
 }
 
 std::string IniDocument::Decode(std::string_view text) const {
+  if (IsAscii(text)) {
+    return std::string(text);
+  }
   if (!utf16_) {
     return AnsiToUtf8(text);
   }
@@ -441,48 +615,31 @@ std::string IniDocument::Decode(std::string_view text) const {
   return out;
 }
 
-bool IniDocument::Matches(std::string_view stored, std::string_view name) const {
-  // ASCII names (all of the game's) are the same in every encoding: no conversion needed.
-  if (std::all_of(name.begin(), name.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return SameName(stored, name);
+std::optional<std::size_t> IniDocument::FindKey(std::string_view section,
+                                                std::string_view key) const {
+  const auto sectionIndex = table_->FindSection(Needle(TrimBlanks(section), utf16_));
+  if (!sectionIndex) {
+    return std::nullopt;
   }
-  const auto encoded = Encode(name);
-  return encoded ? SameName(stored, *encoded) : stored == name;
+  return table_->FindKey(*sectionIndex, Needle(TrimBlanks(key), utf16_));
 }
 
-std::optional<std::size_t> IniDocument::FindSection(std::string_view name) const {
-  for (std::size_t i = 0; i < sections_.size(); ++i) {
-    if (Matches(sections_[i].name, name)) {
-      return i;
-    }
+std::string_view IniDocument::ValueText(const KeyState& state) const {
+  if (state.written) {
+    return *state.written;
   }
-  return std::nullopt;
-}
-
-std::optional<std::size_t> IniDocument::FindKey(std::size_t section, std::string_view name) const {
-  for (const std::size_t index : sections_[section].keys) {
-    if (Matches(keys_[index].name, name)) {
-      return index;
-    }
-  }
-  return std::nullopt;
-}
-
-std::string_view IniDocument::ValueText(const KeySlot& slot) const {
-  if (slot.written) {
-    return *slot.written;
-  }
-  return std::string_view(text_).substr(slot.valueBegin, slot.valueEnd - slot.valueBegin);
+  return std::string_view(text_).substr(state.valueBegin, state.valueEnd - state.valueBegin);
 }
 
 std::string IniDocument::Read(std::string_view section, std::string_view key,
                               std::string_view defaultValue, std::size_t capacity) const {
-  const auto sectionSlot = FindSection(TrimBlanks(section));
-  const auto keySlot = sectionSlot ? FindKey(*sectionSlot, TrimBlanks(key)) : std::nullopt;
-  if (keySlot && sections_[*sectionSlot].storable &&
-      (keys_[*keySlot].inFile || keys_[*keySlot].added)) {
-    const std::string_view value = ValueOf(ValueText(keys_[*keySlot]));
+  const auto keyIndex = FindKey(section, key);
+  if (keyIndex && table_->sections[table_->keys[*keyIndex].section].storable &&
+      (keys_[*keyIndex].inFile || keys_[*keyIndex].added)) {
+    const std::string_view value = ValueOf(ValueText(keys_[*keyIndex]));
+    if (IsAscii(value)) {
+      return std::string(CutBytes(value, capacity));  // one character a byte in every encoding
+    }
     return utf16_ ? CutCodePoints(Decode(value), capacity) : Decode(CutBytes(value, capacity));
   }
   // The default, without its trailing blanks, cut like a value; one the code page cannot hold is
@@ -491,9 +648,7 @@ std::string IniDocument::Read(std::string_view section, std::string_view key,
   while (!defaultValue.empty() && defaultValue.back() == ' ') {
     defaultValue.remove_suffix(1);
   }
-  const bool ascii = std::all_of(defaultValue.begin(), defaultValue.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
+  if (IsAscii(defaultValue)) {
     return std::string(CutBytes(defaultValue, capacity));
   }
   if (const auto ansi = utf16_ ? std::nullopt : Utf8ToAnsi(defaultValue)) {
@@ -542,34 +697,35 @@ std::optional<std::string> IniDocument::Write(std::string_view section, std::str
   if (unwritableWhy_) {
     return *unwritableWhy_;
   }
-  const auto sectionSlot = FindSection(TrimBlanks(section));
-  const auto keySlot = sectionSlot ? FindKey(*sectionSlot, keyName) : std::nullopt;
-  if (!keySlot) {
+  const auto keyIndex = FindKey(section, keyName);
+  if (!keyIndex) {
     return "the key \"" + std::string(key) + "\" in [" + std::string(section) +
            "] was not looked up when the file was read";
   }
-  KeySlot& slot = keys_[*keySlot];
-  SectionSlot& owner = sections_[*sectionSlot];
-  slot.written = Encode(value);
-  if (!slot.inFile && !slot.added) {
+  const std::size_t sectionIndex = table_->keys[*keyIndex].section;
+  KeyState& state = keys_[*keyIndex];
+  SectionState& owner = sections_[sectionIndex];
+  state.written = Encode(value);
+  if (!state.inFile && !state.added) {
     // A new line, after the section's last entry or, for a section the file lacks, in a new
     // section at its end. It keeps the names as this first write spells them.
-    slot.added = true;
-    slot.name = *Encode(keyName);
+    state.added = true;
+    state.addedName = *Encode(keyName);
     if (!owner.inFile && owner.added.empty()) {
-      owner.name = *Encode(TrimBlanks(section));
-      appended_.push_back(*sectionSlot);
+      owner.addedName = *Encode(TrimBlanks(section));
+      appended_.push_back(sectionIndex);
     }
-    owner.added.push_back(*keySlot);
+    owner.added.push_back(*keyIndex);
   }
   return std::nullopt;
 }
 
 bool IniDocument::Changed() const {
-  return std::any_of(keys_.begin(), keys_.end(), [this](const KeySlot& slot) {
-    return slot.added ||
-           (slot.written && *slot.written != std::string_view(text_).substr(
-                                                 slot.valueBegin, slot.valueEnd - slot.valueBegin));
+  return std::any_of(keys_.begin(), keys_.end(), [this](const KeyState& state) {
+    return state.added ||
+           (state.written &&
+            *state.written != std::string_view(text_).substr(state.valueBegin,
+                                                             state.valueEnd - state.valueBegin));
   });
 }
 
@@ -580,21 +736,21 @@ std::string IniDocument::Render() const {
     std::size_t begin;
     std::size_t end;
     int order;          // 0: a value, 1: added lines
-    std::size_t index;  // key slot or section slot
+    std::size_t index;  // key or section
   };
   std::vector<Splice> splices;
   std::size_t extra = 0;
   for (std::size_t i = 0; i < keys_.size(); ++i) {
-    const KeySlot& slot = keys_[i];
-    if (slot.written) {
-      extra += slot.name.size() + slot.written->size() + 8;
-      if (slot.inFile) {
-        splices.push_back({slot.valueBegin, slot.valueEnd, 0, i});
+    const KeyState& state = keys_[i];
+    if (state.written) {
+      extra += table_->keys[i].name.size() + state.written->size() + 8;
+      if (state.inFile) {
+        splices.push_back({state.valueBegin, state.valueEnd, 0, i});
       }
     }
   }
   for (std::size_t i = 0; i < sections_.size(); ++i) {
-    extra += sections_[i].name.size() + 8;
+    extra += table_->sections[i].name.size() + 8;
     if (sections_[i].inFile && !sections_[i].added.empty()) {
       splices.push_back({sections_[i].anchor, sections_[i].anchor, 1, i});
     }
@@ -607,7 +763,7 @@ std::string IniDocument::Render() const {
   std::string out;
   out.reserve(text.size() + extra);
   auto entry = [&](std::size_t index) {
-    out.append(keys_[index].name).append("=").append(*keys_[index].written);
+    out.append(keys_[index].addedName).append("=").append(*keys_[index].written);
   };
   std::size_t cursor = 0;
   for (const Splice& splice : splices) {
@@ -617,7 +773,7 @@ std::string IniDocument::Render() const {
     } else {
       // After a broken line each new line ends with a line break; after the file's unbroken
       // last line each starts with one, and the file's last line stays unbroken.
-      const SectionSlot& section = sections_[splice.index];
+      const SectionState& section = sections_[splice.index];
       for (const std::size_t index : section.added) {
         if (!section.anchorBroken) {
           out.append(lineBreak_);
@@ -637,7 +793,7 @@ std::string IniDocument::Render() const {
     if (!sofar.empty() && !IsBreak(sofar.back()) && sofar != kUtf8Mark) {
       out.append(lineBreak_);
     }
-    out.append("[").append(sections_[index].name).append("]").append(lineBreak_);
+    out.append("[").append(sections_[index].addedName).append("]").append(lineBreak_);
     for (const std::size_t key : sections_[index].added) {
       entry(key);
       out.append(lineBreak_);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +15,21 @@ namespace zorvia {
 struct IniKey {
   std::string_view section;
   std::string_view key;
+};
+
+struct IniKeyTable;
+
+// The names documents are opened for, matched and grouped once for either encoding of the file.
+// A pass that opens documents again and again for the same names (every load and save) makes
+// them once and shares them.
+class IniKeys {
+ public:
+  explicit IniKeys(std::span<const IniKey> keys);
+
+ private:
+  friend class IniDocument;
+  std::shared_ptr<const IniKeyTable> ansi_;
+  std::shared_ptr<const IniKeyTable> utf16_;
 };
 
 // The content of one INI file, parsed once, with writes applied in memory.
@@ -33,6 +50,7 @@ class IniDocument {
  public:
   // `bytes`: the file's content, empty for a missing file.
   IniDocument(std::string bytes, std::span<const IniKey> keys);
+  IniDocument(std::string bytes, const IniKeys& keys);
 
   // The value of `key` in `section` as the game reads it, or `defaultValue` when the section or
   // the key is absent; cut to its first `capacity - 1` characters.
@@ -55,42 +73,41 @@ class IniDocument {
   [[nodiscard]] std::string Render() const;
 
  private:
-  struct SectionSlot {
-    std::string name;                // as the file would hold it, without blanks around it
-    bool storable = true;            // false: the file's encoding cannot hold the name
+  // What the file holds for a section or key of the table, at the same index.
+  struct SectionState {
     bool inFile = false;             // its first header was found
     std::size_t anchor = 0;          // end of its header or of its last entry line
     bool anchorBroken = true;        // that line ends with a line break
-    std::vector<std::size_t> keys;   // its key slots
-    std::vector<std::size_t> added;  // key slots added after the anchor, in order
+    std::vector<std::size_t> added;  // keys added after the anchor, in order
+    std::string addedName;           // appended at the end: the name as first written
   };
-  struct KeySlot {
-    std::size_t section = 0;
-    std::string name;  // as looked up (and, once added, as written), without blanks around it
+  struct KeyState {
     bool inFile = false;
     bool added = false;
     std::size_t valueBegin = 0;  // the entry's raw value: after the "=" up to the line break
     std::size_t valueEnd = 0;
     std::optional<std::string> written;  // in the file's encoding
+    std::string addedName;               // once added: the name as first written
   };
 
+  explicit IniDocument(std::string bytes);
+  void Open(std::shared_ptr<const IniKeyTable> table);
   void Parse();
   [[nodiscard]] std::optional<std::string> Encode(std::string_view utf8) const;
   [[nodiscard]] std::string Decode(std::string_view text) const;
-  [[nodiscard]] bool Matches(std::string_view stored, std::string_view name) const;
-  [[nodiscard]] std::optional<std::size_t> FindSection(std::string_view name) const;
-  [[nodiscard]] std::optional<std::size_t> FindKey(std::size_t section,
-                                                   std::string_view name) const;
-  [[nodiscard]] std::string_view ValueText(const KeySlot& slot) const;
+  [[nodiscard]] std::optional<std::size_t> FindKey(std::string_view section,
+                                                   std::string_view key) const;
+  [[nodiscard]] std::string_view ValueText(const KeyState& state) const;
 
+  std::shared_ptr<const IniKeyTable> table_;
+  std::vector<SectionState> sections_;
+  std::vector<KeyState> keys_;
   bool utf16_ = false;
   std::optional<std::string> unwritableWhy_;  // why no write may change this file at all
   std::string text_;       // ANSI bytes, or for a UTF-16LE file its text as (WTF-)8-bit units
   std::size_t start_ = 0;  // after a byte-order mark
   std::string_view lineBreak_ = "\r\n";
-  std::vector<SectionSlot> sections_;
-  std::vector<KeySlot> keys_;
-  std::vector<std::size_t> appended_;  // section slots added at the end of the file, in order
+  std::vector<std::size_t> appended_;  // sections added at the end of the file, in order
 };
 
 }  // namespace zorvia

@@ -1,6 +1,9 @@
 #include "settings/numbers.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -48,6 +51,16 @@ double DecimalValue(std::string_view text) {
     ++pos;
   }
   std::size_t digits = pos - start;
+  // A whole number of up to 15 digits, the usual value, is exact as a double: no parse needed.
+  if (digits > 0 && digits <= 15 &&
+      (pos == text.size() || (text[pos] != '.' && text[pos] != 'e' && text[pos] != 'E'))) {
+    std::int64_t whole = 0;
+    for (std::size_t i = start; i < pos; ++i) {
+      whole = whole * 10 + (text[i] - '0');
+    }
+    const auto value = static_cast<double>(whole);
+    return negative ? -value : value;
+  }
   if (pos < text.size() && text[pos] == '.') {
     const std::size_t point = pos++;
     while (pos < text.size() && IsDigit(text[pos])) {
@@ -92,16 +105,22 @@ double DecimalValue(std::string_view text) {
 }  // namespace
 
 double NumericValue(std::string_view text) {
-  std::string compact;
-  for (const char c : text) {
-    if (c == '\0') {
-      break;
-    }
-    if (c != ' ' && c != '\t' && c != '\n') {
-      compact += c;
-    }
+  auto ignored = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  text = text.substr(0, text.find('\0'));
+  while (!text.empty() && ignored(text.front())) {
+    text.remove_prefix(1);
   }
-  const std::string_view number = compact;
+  while (!text.empty() && ignored(text.back())) {
+    text.remove_suffix(1);
+  }
+  // Blanks inside the number are rare: only then is a compact copy made.
+  std::string compact;
+  std::string_view number = text;
+  if (std::any_of(text.begin(), text.end(), ignored)) {
+    std::copy_if(text.begin(), text.end(), std::back_inserter(compact),
+                 [&](char c) { return !ignored(c); });
+    number = compact;
+  }
   if (number.size() >= 2 && number[0] == '&') {
     if (number[1] == 'h' || number[1] == 'H') {
       return RadixValue(number.substr(2), 16);

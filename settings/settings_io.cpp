@@ -17,18 +17,19 @@
 namespace zorvia {
 namespace {
 
-// The rows in the order a load reads them.
-std::vector<const SchemaRow*> RowsInLoadOrder() {
-  const auto schema = SettingsSchema();
-  std::vector<const SchemaRow*> rows;
-  rows.reserve(schema.size());
-  for (const SchemaRow& row : schema) {
-    rows.push_back(&row);
-  }
-  std::sort(rows.begin(), rows.end(), [](const SchemaRow* a, const SchemaRow* b) {
-    return a->loadPosition < b->loadPosition;
-  });
-  return rows;
+// The rows in the order a load reads them, sorted once: the schema never changes.
+const std::array<const SchemaRow*, kSchemaRowCount>& RowsInLoadOrder() {
+  static const std::array<const SchemaRow*, kSchemaRowCount> kRows = [] {
+    const auto schema = SettingsSchema();
+    std::array<const SchemaRow*, kSchemaRowCount> rows{};
+    std::transform(schema.begin(), schema.end(), rows.begin(),
+                   [](const SchemaRow& row) { return &row; });
+    std::sort(rows.begin(), rows.end(), [](const SchemaRow* a, const SchemaRow* b) {
+      return a->loadPosition < b->loadPosition;
+    });
+    return rows;
+  }();
+  return kRows;
 }
 
 // A colour component as stored: rounded to the nearest integer (halves to the even one), then
@@ -50,21 +51,26 @@ void SetColourByte(SwatchColour& colour, int shift, SwatchColour component) {
   colour = ((colour & ~mask) | (component << shift)) & 0x00FFFFFFU;
 }
 
-void LoadRow(const SchemaRow& row, const std::string& value, EditorFields& fields,
+// Members are assigned in place so that a revert reuses the texts' storage.
+void LoadRow(const SchemaRow& row, std::string& value, EditorFields& fields,
              const ActionList& actions) {
   switch (row.kind) {
     case FieldKind::kCheck:
       fields.*row.check = NumericValue(value) == 1 ? 1 : 0;
       break;
     case FieldKind::kText:
-      fields.*row.text = value;
+      fields.*row.text = std::move(value);
       break;
     case FieldKind::kHotkey: {
       HotkeyField& hotkey = fields.*row.hotkey;
       if (const auto index = IndexOfId(actions, NumericValue(value))) {
-        hotkey = HotkeyField{*index, actions[static_cast<std::size_t>(*index)].name, {}};
+        hotkey.selection = *index;
+        hotkey.text = actions[static_cast<std::size_t>(*index)].name;
+        hotkey.keptValue.clear();
       } else {
-        hotkey = HotkeyField{-1, value, value};
+        hotkey.selection = -1;
+        hotkey.text = value;
+        hotkey.keptValue = std::move(value);
       }
       break;
     }
@@ -140,7 +146,7 @@ constexpr const char* kNothingSaved = "Could not save the settings file; nothing
 // The document a load or a save works on: the file's content parsed once for the schema's keys.
 class FileDocument final : public SettingsDocument {
  public:
-  FileDocument(std::string bytes, std::span<const IniKey> keys, std::string path)
+  FileDocument(std::string bytes, const IniKeys& keys, std::string path)
       : document_(std::move(bytes), keys), path_(std::move(path)) {}
 
   std::string ReadProfileString(std::string_view section, std::string_view key,
@@ -166,13 +172,20 @@ class FileDocument final : public SettingsDocument {
   std::string path_;
 };
 
-// The schema's keys as a load asks for them or as a save writes them.
-std::vector<IniKey> SchemaKeys(bool written) {
-  std::vector<IniKey> keys;
-  for (const SchemaRow& row : SettingsSchema()) {
-    keys.push_back({row.section, written ? row.keyWritten : row.keyRead});
-  }
-  return keys;
+// The schema's keys as a load asks for them or as a save writes them, matched once.
+const IniKeys& SchemaKeys(bool written) {
+  static const std::array<IniKeys, 2> kKeys = [] {
+    using Names = std::array<IniKey, kSchemaRowCount>;
+    Names read{};
+    Names write{};
+    const auto schema = SettingsSchema();
+    for (std::size_t i = 0; i < schema.size(); ++i) {
+      read.at(i) = {schema[i].section, schema[i].keyRead};
+      write.at(i) = {schema[i].section, schema[i].keyWritten};
+    }
+    return std::array<IniKeys, 2>{IniKeys(read), IniKeys(write)};
+  }();
+  return kKeys.at(written ? 1 : 0);
 }
 
 }  // namespace
@@ -180,7 +193,7 @@ std::vector<IniKey> SchemaKeys(bool written) {
 void LoadSettings(EditorFields& fields, const ActionList& actions,
                   const SettingsDocument& document) {
   for (const SchemaRow* row : RowsInLoadOrder()) {
-    const std::string value =
+    std::string value =
         document.ReadProfileString(row->section, row->keyRead, row->defaultValue, row->capacity);
     LoadRow(*row, value, fields, actions);
   }

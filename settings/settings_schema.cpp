@@ -10,7 +10,7 @@ namespace {
 // Colour rows: the "_red" entry fills bits 16 to 23 of the swatch colour and "_blue" bits 0 to 7,
 // the way the game stores them.
 // clang-format off
-constexpr std::array<SchemaRow, 57> kSchema = {{
+constexpr std::array<SchemaRow, kSchemaRowCount> kSchema = {{
   {"display", "clearview", "clearview", "0", 2, FieldKind::kCheck, "Enable Clear Views", 0, nullptr, &EditorFields::CVCheck},
   {"Active Skill Layer", "Pickpocket", "pickpocket", "strange", 100, FieldKind::kText, "Pickpocket", 1, &EditorFields::Text1},
   {"Active Skill Layer", "Telekenesis", "telekenesis", "strange", 100, FieldKind::kText, "Telekenesis", 2, &EditorFields::Text2},

@@ -33,6 +33,8 @@ struct SchemaRow {
   int colourShift = 0;  // colour rows: the bit position of the byte in the swatch colour
 };
 
+inline constexpr std::size_t kSchemaRowCount = 57;
+
 // All 57 rows, in the order of a save.
 [[nodiscard]] std::span<const SchemaRow> SettingsSchema();
 
