@@ -26,7 +26,9 @@ using about::Kind;
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
 // The picture box: the icon at its own size inside a sunken 2-pixel border. It is a stop of the
-// Tab key, so it shows a focus rectangle while it has the focus.
+// Tab key, so it shows a focus rectangle while it has the focus. On a scaled display each pixel
+// of the icon becomes a block of whole display pixels, never a blend of its neighbours, so the
+// pixel art stays sharp.
 class IconBox final : public QLabel {
  public:
   explicit IconBox(QWidget* parent) : QLabel(parent) {
@@ -39,12 +41,18 @@ class IconBox final : public QLabel {
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    QLabel::paintEvent(event);
+    QFrame::paintEvent(event);  // the border only; the label's own drawing would smooth the icon
+    QStylePainter painter(this);
+    const QRect box = contentsRect();
+    const qreal scale = devicePixelRatioF();
+    QPixmap sharp = pixmap().scaled((QSizeF(box.size()) * scale).toSize(), Qt::IgnoreAspectRatio,
+                                    Qt::FastTransformation);
+    sharp.setDevicePixelRatio(scale);
+    painter.drawPixmap(box.topLeft(), sharp);
     if (hasFocus()) {
-      QStylePainter painter(this);
       QStyleOptionFocusRect option;
       option.initFrom(this);
-      option.rect = contentsRect();
+      option.rect = box;
       painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
     }
   }
@@ -130,6 +138,10 @@ void frmAbout::BuildControls() {
     }
     control->setObjectName(QString::fromUtf8(row.name));
     control->setGeometry(Px(row.Twips()));
+  }
+
+  for (const about::AccessibleName& row : about::AccessibleNames()) {
+    findChild<QWidget*>(QString::fromUtf8(row.control))->setAccessibleName(QString::fromUtf8(row.name));
   }
 
   QWidget* previous = nullptr;
