@@ -28,9 +28,11 @@ void TickBox::paintEvent(QPaintEvent* /*event*/) {
   QStylePainter painter(this);
   QStyleOptionButton option;
   initStyleOption(&option);
-  option.text.clear();
+  // The square alone, two pixels in all round, where the style would put it against the left
+  // edge and leave no room for the ring there.
+  option.rect = rect().adjusted(2, 2, -2, -2);
   option.state &= ~QStyle::State_HasFocus;
-  painter.drawControl(QStyle::CE_CheckBox, option);
+  painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
   if (hasFocus()) {
     DrawFocusMark(painter, rect());
   }
