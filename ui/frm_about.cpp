@@ -16,6 +16,7 @@
 #include "ui/app_icon.hpp"
 #include "ui/look.hpp"
 #include "ui/prompts.hpp"
+#include "ui/taskbar.hpp"
 
 namespace zorvia {
 namespace {
@@ -100,6 +101,7 @@ frmAbout::frmAbout(Prompts& prompts, const sysinfo::Tools& tools)
 
   BuildControls();
   Form_Load();
+  KeepOutOfTaskbar(*this);  // no taskbar entry of its own, beside the main window's
 }
 
 void frmAbout::BuildControls() {
