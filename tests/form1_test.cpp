@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
-#include <QAccessible>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -576,8 +576,9 @@ TEST_F(StartWithoutFolderTest, ClosingTheOfferEndsWithoutAWindow) {
   const QString text = prompts_.choices[0].text;
   EXPECT_TRUE(text.contains("File: magic.dat")) << text.toStdString();
   EXPECT_TRUE(text.contains("Folder: " + QString::fromStdString(here_)));
-  EXPECT_TRUE(text.endsWith("Choose the game's installation directory, the folder that holds "
-                            "magic.dat and skills.dat, or close Zorvia Utilities."));
+  EXPECT_TRUE(
+      text.endsWith("Choose the game's installation directory, the folder that holds "
+                    "magic.dat and skills.dat, or close Zorvia Utilities."));
   EXPECT_EQ(prompts_.choiceButtons[0], "Choose Game Folder...|Close");
   EXPECT_TRUE(prompts_.foldersOffered.empty());
   EXPECT_TRUE(prompts_.messages.empty());
@@ -605,8 +606,8 @@ TEST_F(StartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogues) 
   EXPECT_EQ(prompts_.choices[1].text, prompts_.choices[0].text);  // asked again after a cancel
   EXPECT_TRUE(prompts_.choices[2].text.contains("Folder: " + bad));
   EXPECT_TRUE(prompts_.choices[2].text.contains("magic.dat"));
-  EXPECT_THAT(prompts_.foldersOffered,
-              ElementsAreArray({QString::fromStdString(here_), QString::fromStdString(here_), bad}));
+  EXPECT_THAT(prompts_.foldersOffered, ElementsAreArray({QString::fromStdString(here_),
+                                                         QString::fromStdString(here_), bad}));
   EXPECT_TRUE(prompts_.messages.empty());
   // Nothing of the choice is kept: the process's own folder is unchanged.
   EXPECT_EQ(std::filesystem::current_path().string(), here_);

@@ -427,8 +427,7 @@ std::unique_ptr<Form1> StartEditor(Prompts& prompts,
                              ToQString(offer.closeButton))) {
         return nullptr;
       }
-      chosen = prompts.ChooseFolder(nullptr, ToQString(ChooseGameFolderTitle()),
-                                    ToQString(folder));
+      chosen = prompts.ChooseFolder(nullptr, ToQString(ChooseGameFolderTitle()), ToQString(folder));
     }
     folder = QFile::encodeName(QDir::toNativeSeparators(*chosen)).toStdString();
   }

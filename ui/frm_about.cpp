@@ -41,9 +41,9 @@ class IconBox final : public QLabel {
   }
 
  protected:
-  void paintEvent(QPaintEvent* event) override {
-    QFrame::paintEvent(event);  // the border only; the label's own drawing would smooth the icon
+  void paintEvent(QPaintEvent* /*event*/) override {
     QStylePainter painter(this);
+    drawFrame(&painter);
     const QRect box = contentsRect();
     const qreal scale = devicePixelRatioF();
     QPixmap sharp = pixmap().scaled((QSizeF(box.size()) * scale).toSize(), Qt::IgnoreAspectRatio,
@@ -143,7 +143,8 @@ void frmAbout::BuildControls() {
   }
 
   for (const about::AccessibleName& row : about::AccessibleNames()) {
-    findChild<QWidget*>(QString::fromUtf8(row.control))->setAccessibleName(QString::fromUtf8(row.name));
+    findChild<QWidget*>(QString::fromUtf8(row.control))
+        ->setAccessibleName(QString::fromUtf8(row.name));
   }
 
   QWidget* previous = nullptr;
