@@ -29,6 +29,10 @@ constexpr ControlRow kControls[] = {
 
 constexpr const char* kTabOrder[] = {"cmdOK", "picIcon", "cmdSysInfo"};
 
+constexpr AccessibleName kAccessibleNames[] = {
+    {"picIcon", "Zorvia Utilities icon"},
+};
+
 }  // namespace
 
 std::span<const ControlRow> Controls() { return kControls; }
@@ -44,6 +48,8 @@ int ControlId(const ControlRow& row) {
 }
 
 std::span<const char* const> TabOrder() { return kTabOrder; }
+
+std::span<const AccessibleName> AccessibleNames() { return kAccessibleNames; }
 
 std::string WindowTitle() { return std::string("About ") + kProgramTitle; }
 

@@ -46,6 +46,14 @@ inline constexpr int kFirstControlId = 2000;
 inline constexpr std::string_view kDefaultButton = "cmdOK";
 inline constexpr std::string_view kSysInfoButton = "cmdSysInfo";
 
+// The name a screen reader gives each control that shows no text of its own: the icon, which
+// is a stop of the Tab key.
+struct AccessibleName {
+  const char* control;
+  const char* name;
+};
+[[nodiscard]] std::span<const AccessibleName> AccessibleNames();
+
 // What the load step sets: the title bar, the version line and the title.
 [[nodiscard]] std::string WindowTitle();
 [[nodiscard]] std::string VersionText();

@@ -22,6 +22,21 @@ std::string FileName(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
+// What failed, the file, the folder and the system's reason, one line each.
+Message FailureLines(const Error& error, const std::string& gameDirectory) {
+  Message message{kProgramTitle, {Sentence(error.what)}};
+  if (!error.path.empty()) {
+    message.lines.push_back("File: " + FileName(error.path));
+  }
+  if (!gameDirectory.empty()) {
+    message.lines.push_back("Folder: " + gameDirectory);
+  }
+  if (!error.reason.empty()) {
+    message.lines.push_back("Reason: " + error.reason);
+  }
+  return message;
+}
+
 }  // namespace
 
 Result<Editor> Editor::Start(const std::string& gameDirectory, EditorFields& fields) {
@@ -58,20 +73,22 @@ std::optional<Message> Editor::Save(const EditorFields& fields) const {
 void Editor::Revert(EditorFields& fields) const { LoadSettings(fields, actions_, paths_.IniPath); }
 
 Message StartFailureMessage(const Error& error, const std::string& gameDirectory) {
-  Message message{kProgramTitle, {Sentence(error.what)}};
-  if (!error.path.empty()) {
-    message.lines.push_back("File: " + FileName(error.path));
-  }
-  if (!gameDirectory.empty()) {
-    message.lines.push_back("Folder: " + gameDirectory);
-  }
-  if (!error.reason.empty()) {
-    message.lines.push_back("Reason: " + error.reason);
-  }
+  Message message = FailureLines(error, gameDirectory);
   message.lines.push_back(std::string("Start ") + kProgramTitle +
                           " from the game's installation directory, the folder that holds "
                           "magic.dat and skills.dat.");
   return message;
 }
+
+StartFailureOffer StartFailureOfferMessage(const Error& error, const std::string& gameDirectory) {
+  StartFailureOffer offer{FailureLines(error, gameDirectory), "Choose Game Folder...", "Close"};
+  offer.message.lines.push_back(
+      "Choose the game's installation directory, the folder that holds magic.dat and "
+      "skills.dat, or close " +
+      std::string(kProgramTitle) + ".");
+  return offer;
+}
+
+std::string ChooseGameFolderTitle() { return "Choose the Zorvia Game Folder"; }
 
 }  // namespace zorvia

@@ -43,4 +43,19 @@ class Editor {
 // could not be found. The program shows it, writes it to its error output and ends with status 1.
 [[nodiscard]] Message StartFailureMessage(const Error& error, const std::string& gameDirectory);
 
+// The same failure when the program was given no folder and looked in the current one: the
+// message ends by offering to choose the game folder, on a button of its own beside the one that
+// closes the program. The offer is made again for each chosen folder that does not hold the
+// catalogues, until the player closes.
+struct StartFailureOffer {
+  Message message;
+  std::string chooseButton;
+  std::string closeButton;
+};
+[[nodiscard]] StartFailureOffer StartFailureOfferMessage(const Error& error,
+                                                         const std::string& gameDirectory);
+
+// The title of the folder dialog that the offer opens.
+[[nodiscard]] std::string ChooseGameFolderTitle();
+
 }  // namespace zorvia

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -209,6 +210,50 @@ TEST_F(AboutDialogTest, ShowsTheIconInASunkenBorder) {
   EXPECT_EQ(picIcon->contentsRect().size(), QSize(32, 32));
 }
 
+TEST_F(AboutDialogTest, IconIsNamedForScreenReaders) {
+  frmAbout* dialog = Open();
+  QAccessibleInterface* icon =
+      QAccessible::queryAccessibleInterface(Child<QWidget>(dialog, "picIcon"));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->text(QAccessible::Name), QStringLiteral("Zorvia Utilities icon"));
+}
+
+// Registered as is and on displays scaled by 1.5 and 2: every display pixel of the picture is
+// one of the icon's own colours or the background through its transparent parts, never a blend.
+TEST_F(AboutDialogTest, SharpIconAtTheDisplayScale) {
+  const QImage icon = ZorviaIconPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  QSet<QRgb> iconColours;
+  for (int y = 0; y < icon.height(); ++y) {
+    for (int x = 0; x < icon.width(); ++x) {
+      if (qAlpha(icon.pixel(x, y)) == 255) {
+        iconColours.insert(icon.pixel(x, y));
+      }
+    }
+  }
+
+  frmAbout* dialog = Open();
+  const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
+  ASSERT_DOUBLE_EQ(dialog->devicePixelRatioF(), scale);
+  auto* picIcon = Child<QLabel>(dialog, "picIcon");
+  const QImage shown = picIcon->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QRect contents = picIcon->contentsRect();
+  const QRect pixels(QPointF(contents.topLeft()).toPoint() * scale,
+                     (QSizeF(contents.size()) * scale).toSize());
+  ASSERT_TRUE(shown.rect().contains(pixels));
+  const QRgb background = picIcon->palette().color(QPalette::Window).rgba();
+  QSet<QRgb> seen;
+  for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+    for (int x = pixels.left(); x <= pixels.right(); ++x) {
+      const QRgb pixel = shown.pixel(x, y);
+      ASSERT_TRUE(iconColours.contains(pixel) || pixel == background)
+          << std::hex << pixel << " at " << std::dec << x << "," << y;
+      seen.insert(pixel);
+    }
+  }
+  seen.remove(background);
+  EXPECT_EQ(seen, iconColours);  // and all of the icon is there
+}
+
 TEST_F(AboutDialogTest, OpeningAgainBringsTheOneDialogToTheFront) {
   frmAbout* first = OpenActive();
   QWidget other;
@@ -286,6 +331,7 @@ TEST_F(AboutDialogTest, EnterOnSysInfoAndAltSStartTheToolAndStayOpen) {
   };
   const Case cases[] = {
       {"Enter on System Info", "cmdSysInfo", Qt::Key_Return, Qt::NoModifier},
+      {"keypad Enter on System Info", "cmdSysInfo", Qt::Key_Enter, Qt::NoModifier},
       {"Alt+S", "cmdOK", Qt::Key_S, Qt::AltModifier},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,9 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -50,12 +53,42 @@ class FakePrompts : public Prompts {
   std::vector<QColor> coloursOffered;
   std::optional<QColor> colourAnswer;  // nothing: the player cancels
 
+  // The start-up offer: what it asked, with its two buttons, and the answers, in order.
+  std::vector<Message> choices;
+  std::vector<QString> choiceButtons;
+  std::deque<bool> choiceAnswers;  // run out: the player closes
+  std::vector<QString> foldersOffered;
+  std::deque<std::optional<QString>> folderAnswers;  // nothing: the player cancels
+
   void ShowMessage(QWidget* /*parent*/, const QString& title, const QString& text) override {
     messages.push_back({title, text});
   }
   std::optional<QColor> PickColour(QWidget* /*parent*/, const QColor& initial) override {
     coloursOffered.push_back(initial);
     return colourAnswer;
+  }
+  bool AskChoice(QWidget* /*parent*/, const QString& title, const QString& text,
+                 const QString& acceptButton, const QString& rejectButton) override {
+    choices.push_back({title, text});
+    choiceButtons.push_back(acceptButton + "|" + rejectButton);
+    if (choiceAnswers.empty()) {
+      return false;
+    }
+    const bool answer = choiceAnswers.front();
+    choiceAnswers.pop_front();
+    return answer;
+  }
+  std::optional<QString> ChooseFolder(QWidget* /*parent*/, const QString& title,
+                                      const QString& start) override {
+    EXPECT_EQ(title, "Choose the Zorvia Game Folder");
+    foldersOffered.push_back(start);
+    EXPECT_FALSE(folderAnswers.empty());
+    if (folderAnswers.empty()) {
+      return std::nullopt;
+    }
+    std::optional<QString> answer = folderAnswers.front();
+    folderAnswers.pop_front();
+    return answer;
   }
 };
 
@@ -169,6 +202,139 @@ TEST_F(Form1Test, ControlsCarryTheNamesOfTheirLabels) {
   };
   for (const auto& [control, name] : cases) {
     EXPECT_EQ(Find(control)->accessibleName(), QString::fromUtf8(name)) << control;
+  }
+}
+
+// The objects a screen reader is told label `control`.
+std::vector<const QObject*> LabelsOf(QWidget* control) {
+  std::vector<const QObject*> labels;
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+  EXPECT_NE(accessible, nullptr);
+  if (accessible != nullptr) {
+    for (const auto& [label, relation] : accessible->relations(QAccessible::Label)) {
+      labels.push_back(label->object());
+    }
+  }
+  return labels;
+}
+
+TEST_F(Form1Test, EveryLabelReachesAssistiveTechnologyAsTheLabelOfItsControl) {
+  int labelled = 0;
+  for (const form1::ControlRow& row : form1::Controls()) {
+    if (row.kind != form1::Kind::Label || row.names == nullptr) {
+      continue;
+    }
+    SCOPED_TRACE(row.name);
+    auto* label = Find<QLabel>(row.name);
+    QWidget* control = Find(row.names);
+    EXPECT_EQ(label->buddy(), control);
+    EXPECT_THAT(LabelsOf(control), ::testing::Contains(label));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name),
+              QString::fromUtf8(row.caption));
+    ++labelled;
+  }
+  // 21 skill fields, the screenshot number, 4 check boxes, 8 hotkeys and 7 swatches.
+  EXPECT_EQ(labelled, 21 + 1 + 4 + 8 + 7);
+
+  // The size fields have no label of their own: their frame labels them, and "X" labels neither.
+  for (const char* size : {"Text3", "Text23"}) {
+    EXPECT_THAT(LabelsOf(Find(size)), ElementsAreArray({static_cast<QObject*>(Find("Frame3"))}))
+        << size;
+  }
+}
+
+// Enter and keypad Enter press the push button that has the focus, as Space does; elsewhere they
+// do nothing, for the window has no default button.
+TEST_F(Form1Test, EnterPressesTheFocusedPushButtonOnly) {
+  struct Case {
+    const char* control;
+    Qt::Key key;
+    std::size_t messages;  // help boxes shown
+    std::size_t colours;   // colour dialogs opened
+  };
+  const Case cases[] = {
+      {"Command1", Qt::Key_Return, 1, 0},   {"ClearViewHelp", Qt::Key_Enter, 1, 0},
+      {"Command8_2", Qt::Key_Return, 0, 1}, {"Command8_6", Qt::Key_Enter, 0, 1},
+      {"Text1", Qt::Key_Return, 0, 0},      {"CVCheck", Qt::Key_Enter, 0, 0},
+      {"Combo1", Qt::Key_Return, 0, 0},
+  };
+  ShowActive();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    prompts.messages.clear();
+    prompts.coloursOffered.clear();
+    QWidget* control = Find(c.control);
+    control->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), c.key);
+    EXPECT_EQ(prompts.messages.size(), c.messages);
+    EXPECT_EQ(prompts.coloursOffered.size(), c.colours);
+  }
+  EXPECT_TRUE(Find<QCheckBox>("CVCheck")->isChecked());  // as loaded: Enter ticks nothing
+
+  // "Save Changes" and "Revert to Saved Values" by Enter.
+  auto* pickpocket = Find<QLineEdit>("Text1");
+  pickpocket->setText("42");
+  Find("Command3")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(Open()->ReadFields().Text1, "42");
+  pickpocket->setText("7");
+  Find("Command2")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+  EXPECT_EQ(pickpocket->text(), "42");
+}
+
+// Whether each of the four sides of `image` has, within `depth` pixels of the middle of that
+// edge, both a black and a white pixel: a two-tone ring that shows on any colour.
+bool HasTwoToneRing(const QImage& image, int depth) {
+  const int midX = image.width() / 2;
+  const int midY = image.height() / 2;
+  const auto side = [&](const std::function<QPoint(int)>& at) {
+    bool black = false;
+    bool white = false;
+    for (int i = 0; i < depth; ++i) {
+      const QRgb pixel = image.pixel(at(i)) & 0xFFFFFFU;
+      black = black || pixel == 0x000000U;
+      white = white || pixel == 0xFFFFFFU;
+    }
+    return black && white;
+  };
+  return side([&](int i) { return QPoint(i, midY); }) &&
+         side([&](int i) { return QPoint(image.width() - 1 - i, midY); }) &&
+         side([&](int i) { return QPoint(midX, i); }) &&
+         side([&](int i) { return QPoint(midX, image.height() - 1 - i); });
+}
+
+TEST_F(Form1Test, FocusedSwatchesAndCheckBoxesShowAClearRing) {
+  ShowActive();
+  QWidget* elsewhere = Find("Text1");
+
+  auto* swatch = Find<SwatchButton>("Command8_2");
+  for (const SwatchColour colour : {0x000000U, 0xFFFFFFU, 0x0080FFFFU, 0x808080U, 0xFF0000U}) {
+    SCOPED_TRACE(colour);
+    swatch->setColour(colour);
+    elsewhere->setFocus();
+    const QImage plain = swatch->grab().toImage();
+    EXPECT_EQ(plain.pixelColor(0, 0), ToQColor(colour));
+    EXPECT_FALSE(HasTwoToneRing(plain, 5));
+    swatch->setFocus();
+    EXPECT_TRUE(HasTwoToneRing(swatch->grab().toImage(), 5));
+  }
+
+  for (const char* name : {"CVCheck", "FadeCheck"}) {
+    SCOPED_TRACE(name);
+    QWidget* check = Find(name);
+    elsewhere->setFocus();
+    const QImage plain = check->grab().toImage();
+    check->setFocus();
+    const QImage focused = check->grab().toImage();
+    EXPECT_FALSE(HasTwoToneRing(plain, 2));
+    EXPECT_TRUE(HasTwoToneRing(focused, 2));
+    // The ring is all the focus adds: nothing else changes, no stray mark of the hidden caption.
+    for (int y = 2; y < focused.height() - 2; ++y) {
+      for (int x = 2; x < focused.width() - 2; ++x) {
+        ASSERT_EQ(focused.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+      }
+    }
   }
 }
 
@@ -381,7 +547,70 @@ TEST(StartUpFailure, MissingCatalogueIsReportedAndNoWindowOpens) {
     EXPECT_TRUE(text.contains(broken.asFolder ? "directory" : "No such file"));
     EXPECT_EQ(QString::fromStdString(err.str()), QString(text).replace("\r\n", "\n") + "\n");
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+    EXPECT_TRUE(prompts.choices.empty());  // a folder given is not to be swapped for another
   }
+}
+
+// Start-up with no folder given, in a current directory without the catalogues.
+class StartWithoutFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(empty_.path());
+    here_ = std::filesystem::current_path().string();
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+  std::filesystem::path previous_;
+  ScratchDir empty_;
+  std::string here_;
+  FakePrompts prompts_;
+  std::ostringstream err_;
+};
+
+TEST_F(StartWithoutFolderTest, ClosingTheOfferEndsWithoutAWindow) {
+  const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, err_);
+  EXPECT_EQ(window, nullptr);
+  ASSERT_EQ(prompts_.choices.size(), 1U);
+  EXPECT_EQ(prompts_.choices[0].title, "Zorvia Utilities");
+  const QString text = prompts_.choices[0].text;
+  EXPECT_TRUE(text.contains("File: magic.dat")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Folder: " + QString::fromStdString(here_)));
+  EXPECT_TRUE(
+      text.endsWith("Choose the game's installation directory, the folder that holds "
+                    "magic.dat and skills.dat, or close Zorvia Utilities."));
+  EXPECT_EQ(prompts_.choiceButtons[0], "Choose Game Folder...|Close");
+  EXPECT_TRUE(prompts_.foldersOffered.empty());
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_EQ(QString::fromStdString(err_.str()), QString(text).replace("\r\n", "\n") + "\n");
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+TEST_F(StartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogues) {
+  GameDir game;
+  ScratchDir lacking;  // a folder without the catalogues
+  const QString bad = QString::fromStdString(lacking.path().string());
+  const QString good = QString::fromStdString(game.path());
+  // Choose, cancel the folder dialog; choose, a folder without them; choose, the game folder.
+  prompts_.choiceAnswers = {true, true, true};
+  prompts_.folderAnswers = {std::nullopt, bad, good};
+
+  const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, err_);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->paths().IniPath, game.ini());
+  EXPECT_EQ(window->ReadFields().Text3, "800");  // the game folder's settings are shown
+
+  ASSERT_EQ(prompts_.choices.size(), 3U);
+  const QString here = "Folder: " + QString::fromStdString(here_);
+  EXPECT_TRUE(prompts_.choices[0].text.contains(here));
+  EXPECT_EQ(prompts_.choices[1].text, prompts_.choices[0].text);  // asked again after a cancel
+  EXPECT_TRUE(prompts_.choices[2].text.contains("Folder: " + bad));
+  EXPECT_TRUE(prompts_.choices[2].text.contains("magic.dat"));
+  EXPECT_THAT(prompts_.foldersOffered, ElementsAreArray({QString::fromStdString(here_),
+                                                         QString::fromStdString(here_), bad}));
+  EXPECT_TRUE(prompts_.messages.empty());
+  // Nothing of the choice is kept: the process's own folder is unchanged.
+  EXPECT_EQ(std::filesystem::current_path().string(), here_);
 }
 
 TEST_F(Form1Test, FailedSaveIsReported) {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -26,6 +28,7 @@
 #include "editor/editor.hpp"
 #include "editor/form1_layout.hpp"
 #include "ui/app_icon.hpp"
+#include "ui/focus_mark.hpp"
 #include "ui/frame_style.hpp"
 #include "ui/frm_about.hpp"
 #include "ui/look.hpp"
@@ -61,12 +64,11 @@ const Binding& BindingOf(const ControlRow& row) {
   std::abort();  // every swatch row has its binding
 }
 
-int ReportStartFailure(Prompts& prompts, const Error& error, const std::string& gameDirectory,
-                       std::ostream& err) {
+void ReportStartFailure(Prompts& prompts, const Error& error, const std::string& gameDirectory,
+                        std::ostream& err) {
   const Message message = StartFailureMessage(error, gameDirectory);
   err << message.Text("\n") << '\n' << std::flush;
   prompts.ShowMessage(nullptr, ToQString(message.title), ToQString(message.Text()));
-  return 1;
 }
 
 }  // namespace
@@ -153,13 +155,17 @@ void Form1::CreateControls() {
         break;
       }
       case Kind::Check:
-        control = new QCheckBox(caption, parent);
+        control = new TickBox(caption, parent);
         break;
-      case Kind::Button:
-        control = new QPushButton(caption, parent);
+      case Kind::Button: {
+        auto* button = new QPushButton(caption, parent);
+        button->setAutoDefault(true);  // Enter presses the button that has the focus, as Space does
+        control = button;
         break;
+      }
       case Kind::Swatch: {
         auto* swatch = new SwatchButton(parent);
+        swatch->setAutoDefault(true);
         Command8_.at(QString::fromLatin1(row.name).section(QLatin1Char('_'), 1).toULong()) = swatch;
         control = swatch;
         break;
@@ -173,8 +179,14 @@ void Form1::CreateControls() {
     if (row.kind != Kind::Label) {
       continue;
     }
+    auto* label = client->findChild<QLabel*>(QLatin1String(row.name));
     // A label lies beneath the control beside it where the two overlap.
-    client->findChild<QLabel*>(QLatin1String(row.name))->lower();
+    label->lower();
+    // The label names its control to assistive technology as well ("labelled by"); a screen
+    // reader ignores the accessible name of some controls, a hotkey box among them.
+    if (row.names != nullptr) {
+      label->setBuddy(client->findChild<QWidget*>(QLatin1String(row.names)));
+    }
   }
   for (const form1::AccessibleName& row : form1::AccessibleNames()) {
     client->findChild<QWidget*>(QLatin1String(row.control))
@@ -382,21 +394,59 @@ void Form1::Command8_Click(std::size_t index) {
   }
 }
 
-int RunEditor(Prompts& prompts, const std::string& gameDirectory, std::ostream& err) {
-  Result<std::unique_ptr<Form1>> window = Form1::Load(prompts, gameDirectory);
-  if (!window) {
-    return ReportStartFailure(prompts, window.error(), gameDirectory, err);
+std::unique_ptr<Form1> StartEditor(Prompts& prompts,
+                                   const std::optional<std::string>& gameDirectory,
+                                   std::ostream& err) {
+  if (gameDirectory) {
+    Result<std::unique_ptr<Form1>> window = Form1::Load(prompts, *gameDirectory);
+    if (!window) {
+      ReportStartFailure(prompts, window.error(), *gameDirectory, err);
+      return nullptr;
+    }
+    return std::move(window.value());
   }
-  window.value()->show();
+
+  Result<std::string> current = os::CurrentDirectory();
+  std::string folder = current ? current.value() : std::string();
+  Error failed = current ? Error{} : current.error();
+  for (;;) {
+    if (!folder.empty()) {
+      Result<std::unique_ptr<Form1>> window = Form1::Load(prompts, folder);
+      if (window) {
+        return std::move(window.value());
+      }
+      failed = window.error();
+    }
+    const StartFailureOffer offer = StartFailureOfferMessage(failed, folder);
+    err << offer.message.Text("\n") << '\n' << std::flush;
+    // Cancelling the folder dialog comes back to the question; only its close button gives up.
+    std::optional<QString> chosen;
+    while (!chosen) {
+      if (!prompts.AskChoice(nullptr, ToQString(offer.message.title),
+                             ToQString(offer.message.Text()), ToQString(offer.chooseButton),
+                             ToQString(offer.closeButton))) {
+        return nullptr;
+      }
+      chosen = prompts.ChooseFolder(nullptr, ToQString(ChooseGameFolderTitle()), ToQString(folder));
+    }
+    folder = QFile::encodeName(QDir::toNativeSeparators(*chosen)).toStdString();
+  }
+}
+
+int RunEditor(Prompts& prompts, const std::optional<std::string>& gameDirectory,
+              std::ostream& err) {
+  const std::unique_ptr<Form1> window = StartEditor(prompts, gameDirectory, err);
+  if (window == nullptr) {
+    return 1;
+  }
+  window->show();
   return QApplication::exec();
 }
 
-int RunEditor(Prompts& prompts, std::ostream& err) {
-  Result<std::string> directory = os::CurrentDirectory();
-  if (!directory) {
-    return ReportStartFailure(prompts, directory.error(), {}, err);
-  }
-  return RunEditor(prompts, directory.value(), err);
+int RunEditor(Prompts& prompts, const std::string& gameDirectory, std::ostream& err) {
+  return RunEditor(prompts, std::optional<std::string>(gameDirectory), err);
 }
+
+int RunEditor(Prompts& prompts, std::ostream& err) { return RunEditor(prompts, std::nullopt, err); }
 
 }  // namespace zorvia

@@ -67,11 +67,20 @@ class Form1 : public QMainWindow {
   std::array<SwatchButton*, 7> Command8_{};
 };
 
-// Runs the editor in `gameDirectory`: start-up, then the window until the program ends. A failed
-// start-up is shown in a message box and written to `err`, and gives 1 without a window.
-int RunEditor(Prompts& prompts, const std::string& gameDirectory, std::ostream& err);
+// Start-up as the program runs it. Given a folder, in that folder: a failure is shown in a
+// message box and written to `err`, and gives no window. Given none, in the current directory:
+// while the catalogues are not found there, the failure (also written to `err`) offers to choose
+// the game folder, and start-up runs again in each folder chosen, until it succeeds or the player
+// closes, which gives no window. Nothing of a chosen folder is kept for the next run.
+[[nodiscard]] std::unique_ptr<Form1> StartEditor(Prompts& prompts,
+                                                 const std::optional<std::string>& gameDirectory,
+                                                 std::ostream& err);
 
-// The same in the process's current directory.
+// Start-up as above, then the window until the program ends; 1 when no window opened.
+int RunEditor(Prompts& prompts, const std::optional<std::string>& gameDirectory, std::ostream& err);
+
+// The same with a folder given (the command line), and with none.
+int RunEditor(Prompts& prompts, const std::string& gameDirectory, std::ostream& err);
 int RunEditor(Prompts& prompts, std::ostream& err);
 
 }  // namespace zorvia

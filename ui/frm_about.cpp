@@ -16,6 +16,7 @@
 #include "ui/app_icon.hpp"
 #include "ui/look.hpp"
 #include "ui/prompts.hpp"
+#include "ui/taskbar.hpp"
 
 namespace zorvia {
 namespace {
@@ -26,7 +27,9 @@ using about::Kind;
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
 // The picture box: the icon at its own size inside a sunken 2-pixel border. It is a stop of the
-// Tab key, so it shows a focus rectangle while it has the focus.
+// Tab key, so it shows a focus rectangle while it has the focus. On a scaled display each pixel
+// of the icon becomes a block of whole display pixels, never a blend of its neighbours, so the
+// pixel art stays sharp.
 class IconBox final : public QLabel {
  public:
   explicit IconBox(QWidget* parent) : QLabel(parent) {
@@ -38,13 +41,19 @@ class IconBox final : public QLabel {
   }
 
  protected:
-  void paintEvent(QPaintEvent* event) override {
-    QLabel::paintEvent(event);
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QStylePainter painter(this);
+    drawFrame(&painter);
+    const QRect box = contentsRect();
+    const qreal scale = devicePixelRatioF();
+    QPixmap sharp = pixmap().scaled((QSizeF(box.size()) * scale).toSize(), Qt::IgnoreAspectRatio,
+                                    Qt::FastTransformation);
+    sharp.setDevicePixelRatio(scale);
+    painter.drawPixmap(box.topLeft(), sharp);
     if (hasFocus()) {
-      QStylePainter painter(this);
       QStyleOptionFocusRect option;
       option.initFrom(this);
-      option.rect = contentsRect();
+      option.rect = box;
       painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
     }
   }
@@ -92,6 +101,7 @@ frmAbout::frmAbout(Prompts& prompts, const sysinfo::Tools& tools)
 
   BuildControls();
   Form_Load();
+  KeepOutOfTaskbar(*this);  // no taskbar entry of its own, beside the main window's
 }
 
 void frmAbout::BuildControls() {
@@ -130,6 +140,11 @@ void frmAbout::BuildControls() {
     }
     control->setObjectName(QString::fromUtf8(row.name));
     control->setGeometry(Px(row.Twips()));
+  }
+
+  for (const about::AccessibleName& row : about::AccessibleNames()) {
+    findChild<QWidget*>(QString::fromUtf8(row.control))
+        ->setAccessibleName(QString::fromUtf8(row.name));
   }
 
   QWidget* previous = nullptr;

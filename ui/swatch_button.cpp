@@ -1,7 +1,8 @@
 #include "ui/swatch_button.hpp"
 
 #include <QPainter>
-#include <QStyleOptionFocusRect>
+
+#include "ui/focus_mark.hpp"
 
 namespace zorvia {
 
@@ -27,12 +28,8 @@ void SwatchButton::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.fillRect(rect(), ToQColor(colour_));
   if (hasFocus()) {
-    // The focus mark, drawn in a colour that stands out against the face.
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = rect().adjusted(2, 2, -2, -2);
-    option.backgroundColor = ToQColor(colour_);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    // Two pixels in from the edge, so that the colour still shows all round the ring.
+    DrawFocusMark(painter, rect().adjusted(2, 2, -2, -2));
   }
 }
 

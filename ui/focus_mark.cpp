@@ -1,0 +1,41 @@
+#include "ui/focus_mark.hpp"
+
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace zorvia {
+namespace {
+
+// A one-pixel frame along the inside of `box`, in whole pixels, unblended at any display scale.
+void Frame(QPainter& painter, const QRect& box, const QColor& colour) {
+  painter.fillRect(box.left(), box.top(), box.width(), 1, colour);
+  painter.fillRect(box.left(), box.bottom(), box.width(), 1, colour);
+  painter.fillRect(box.left(), box.top(), 1, box.height(), colour);
+  painter.fillRect(box.right(), box.top(), 1, box.height(), colour);
+}
+
+}  // namespace
+
+void DrawFocusMark(QPainter& painter, const QRect& bounds) {
+  Frame(painter, bounds, Qt::black);
+  Frame(painter, bounds.adjusted(1, 1, -1, -1), Qt::white);
+}
+
+TickBox::TickBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {}
+
+void TickBox::paintEvent(QPaintEvent* /*event*/) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  // The square alone, two pixels in all round, where the style would put it against the left
+  // edge and leave no room for the ring there.
+  option.rect = rect().adjusted(2, 2, -2, -2);
+  option.state &= ~QStyle::State_HasFocus;
+  painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
+  if (hasFocus()) {
+    DrawFocusMark(painter, rect());
+  }
+}
+
+}  // namespace zorvia
