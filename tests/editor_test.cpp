@@ -516,10 +516,10 @@ bool ApplyEdit(const testing::GoldenEdit& edit, const ActionList& actions, Edito
                    [&](int EditorFields::*check) { fields.*check = static_cast<int>(edit.number); },
                    [&](HotkeyField EditorFields::*hotkey) {
                      const auto picked = static_cast<std::size_t>(edit.number);
-                     fields.*hotkey = edit.text != nullptr
-                                          ? HotkeyField{-1, edit.text, {}}
-                                          : HotkeyField{static_cast<int>(picked),
-                                                        actions.at(picked).name, {}};
+                     fields.*hotkey =
+                         edit.text != nullptr
+                             ? HotkeyField{-1, edit.text, {}}
+                             : HotkeyField{static_cast<int>(picked), actions.at(picked).name, {}};
                    },
                    [&](form1::SwatchIndex swatch) {
                      fields.Command8.at(swatch.index) = static_cast<SwatchColour>(edit.number);

@@ -20,20 +20,20 @@ struct GoldenEdit {
   long number;
 };
 inline constexpr GoldenEdit kGoldenEdits[] = {
-    {"Text1", "42", 0},                // Pickpocket
-    {"Text15", "100", 0},              // Carpentry, in the left column after the right's three
-    {"Text14", " 7", 0},               // Enchanting, with a blank the file keeps
-    {"Text3", "1024", 0},              // screen width
-    {"Text23", "768", 0},              // screen height
-    {"Text24", "13", 0},               // screenshot number
-    {"CVCheck", nullptr, 0},           // was ticked
-    {"FadeCheck", nullptr, 0},         // was ticked
-    {"ScrollCheck", nullptr, 1},       // was cleared
-    {"Super3DCheck", nullptr, 1},      // was cleared
-    {"Combo1", nullptr, 61},           // F5: the first skill, action 1025
-    {"Combo3", nullptr, 0},            // F6: "(none)", action 0
-    {"Combo7", "Bartering", 0},        // F8: a skill's name typed in, action 1030
-    {"Command8_3", nullptr, 0x102030}, // Broadcast
+    {"Text1", "42", 0},                 // Pickpocket
+    {"Text15", "100", 0},               // Carpentry, in the left column after the right's three
+    {"Text14", " 7", 0},                // Enchanting, with a blank the file keeps
+    {"Text3", "1024", 0},               // screen width
+    {"Text23", "768", 0},               // screen height
+    {"Text24", "13", 0},                // screenshot number
+    {"CVCheck", nullptr, 0},            // was ticked
+    {"FadeCheck", nullptr, 0},          // was ticked
+    {"ScrollCheck", nullptr, 1},        // was cleared
+    {"Super3DCheck", nullptr, 1},       // was cleared
+    {"Combo1", nullptr, 61},            // F5: the first skill, action 1025
+    {"Combo3", nullptr, 0},             // F6: "(none)", action 0
+    {"Combo7", "Bartering", 0},         // F8: a skill's name typed in, action 1030
+    {"Command8_3", nullptr, 0x102030},  // Broadcast
 };
 
 inline const char* const kGoldenIni = ZORVIA_TEST_DATA_DIR "/zorvia-edited.ini";

@@ -58,6 +58,23 @@ std::string TextOf(HWND hwnd) {
   return Narrow(text);
 }
 
+// The columns of `dc` within `area` that hold a dark pixel, as the first and last column, or
+// -1 when none does: where the text drawn there reaches.
+std::pair<int, int> InkColumns(HDC dc, const RECT& area) {
+  std::pair<int, int> ink{-1, -1};
+  for (int x = area.left; x < area.right; ++x) {
+    for (int y = area.top; y < area.bottom; ++y) {
+      const COLORREF pixel = GetPixel(dc, x, y);
+      if (pixel != CLR_INVALID && GetRValue(pixel) < 0x60 && GetGValue(pixel) < 0x60 &&
+          GetBValue(pixel) < 0x60) {
+        ink = {ink.first < 0 ? x : ink.first, x};
+        break;
+      }
+    }
+  }
+  return ink;
+}
+
 void Pump() {
   MSG message{};
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
@@ -295,6 +312,60 @@ TEST_F(WinTest, WindowFrameMenusAndGeometryAt96And192Dpi) {
       }
     }
     ReleaseDC(window->hwnd(), dc);
+  }
+}
+
+TEST_F(WinTest, FrameCaptionsShowInFullAt96And192Dpi) {
+  // What the frame really shows, read back from the screen, against the caption drawn whole on a
+  // bitmap of its own in the same font.
+  window->Show(SW_SHOWNORMAL);
+  for (const int dpi : {96, 192}) {
+    SCOPED_TRACE(dpi);
+    if (dpi != window->dpi()) {
+      RECT suggested{10, 10, 1500, 1000};
+      SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+    }
+    RedrawWindow(window->hwnd(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    for (const form1::ControlRow& row : form1::Controls()) {
+      if (row.kind != form1::Kind::Frame) {
+        continue;
+      }
+      SCOPED_TRACE(row.name);
+      HWND frame = Find(row.name);
+      auto* font = reinterpret_cast<HFONT>(SendMessageW(frame, WM_GETFONT, 0, 0));
+      HDC screen = GetDC(frame);
+      HDC bitmapDc = CreateCompatibleDC(screen);
+      HBITMAP bitmap = CreateCompatibleBitmap(screen, 1000, 100);
+      HGDIOBJ oldBitmap = SelectObject(bitmapDc, bitmap);
+      HGDIOBJ oldFont = SelectObject(bitmapDc, font);
+      TEXTMETRICW metrics{};
+      GetTextMetricsW(bitmapDc, &metrics);
+      RECT whole{0, 0, 1000, 100};
+      FillRect(bitmapDc, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      SetBkMode(bitmapDc, TRANSPARENT);
+      const std::wstring caption = Widen(row.caption);
+      RECT at{10, 0, 1000, 100};
+      DrawTextW(bitmapDc, caption.c_str(), -1, &at, DT_SINGLELINE | DT_NOCLIP);
+      const auto [wholeFirst, wholeLast] = InkColumns(bitmapDc, {0, 0, 1000, metrics.tmHeight});
+
+      RECT client{};
+      GetClientRect(frame, &client);
+      const auto [shownFirst, shownLast] =
+          InkColumns(screen, {0, 0, client.right, metrics.tmHeight});
+      ASSERT_GE(wholeFirst, 0);
+      ASSERT_GE(shownFirst, 0) << "no caption shows";
+      EXPECT_EQ(shownLast - shownFirst, wholeLast - wholeFirst) << "the caption is cut short";
+      EXPECT_LT(shownLast, client.right - 2);
+
+      SelectObject(bitmapDc, oldFont);
+      SelectObject(bitmapDc, oldBitmap);
+      DeleteObject(bitmap);
+      DeleteDC(bitmapDc);
+      ReleaseDC(frame, screen);
+    }
   }
 }
 
