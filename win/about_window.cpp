@@ -110,14 +110,13 @@ LRESULT CALLBACK AboutProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       HWND sysInfoButton =
           GetDlgItem(hwnd, about::ControlId(*about::FindControl(about::kSysInfoButton)));
       // A click moves the focus to its button first, so OK with the focus on "&System Info..."
-      // is Enter pressed there.
-      if (id == IDOK && GetFocus() == sysInfoButton) {
-        StartSysInfo(hwnd);  // Enter on "&System Info..." runs it rather than closing
+      // is Enter pressed there, which runs it rather than closing.
+      const bool sysInfo = (id == IDOK && GetFocus() == sysInfoButton) ||
+                           (id == GetDlgCtrlID(sysInfoButton) && HIWORD(wParam) == BN_CLICKED);
+      if (sysInfo) {
+        StartSysInfo(hwnd);
       } else if (id == IDOK || id == IDCANCEL) {
         DestroyWindow(hwnd);  // cmdOK, Enter and Esc: the dialog is unloaded at once
-      } else if (const ControlRow* sysInfo = about::FindControl(about::kSysInfoButton);
-                 id == about::ControlId(*sysInfo) && HIWORD(wParam) == BN_CLICKED) {
-        StartSysInfo(hwnd);
       }
       return 0;
     }
