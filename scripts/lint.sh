@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$ROOT"
 
-ensure_packages clang-format clang-tidy
+ensure_packages clang-format clang-tidy g++-mingw-w64-x86-64-posix googletest wine wine64
 mapfile -t sources < <(git ls-files '*.cpp' '*.hpp')
 echo "== clang-format (${#sources[@]} files)"
 clang-format --dry-run --Werror "${sources[@]}"
@@ -17,5 +17,23 @@ echo "== clang-tidy (${#checked[@]} files)"
 # WarningsAsErrors in .clang-tidy makes any finding fail the run.
 if ! printf '%s\n' "${checked[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy -p build/default --quiet; then
   echo "clang-tidy found problems (above)" >&2
+  exit 1
+fi
+
+# The Windows program, with the `windows` build's compile database (configured here when missing):
+# clang-tidy reads it for MinGW-w64, with the cross compiler's C++ library and clang's own
+# built-in headers (GCC's intrinsics headers are not clang's).
+if [ ! -f build/windows/compile_commands.json ]; then
+  cmake --preset windows >/dev/null
+fi
+mingw_cxx="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/include/c++"
+windows_args=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++
+  "--extra-arg=-isystem$mingw_cxx" "--extra-arg=-isystem$mingw_cxx/x86_64-w64-mingw32"
+  "--extra-arg=-isystem$mingw_cxx/backward")
+mapfile -t windows < <(git ls-files 'win/*.cpp')
+echo "== clang-tidy, Windows program (${#windows[@]} files)"
+if ! printf '%s\n' "${windows[@]}" |
+  xargs -P "$(nproc)" -n 1 clang-tidy -p build/windows --quiet "${windows_args[@]}"; then
+  echo "clang-tidy found problems in win/ (above)" >&2
   exit 1
 fi

@@ -19,6 +19,7 @@
 #include "editor/form1_layout.hpp"
 #include "editor/twips.hpp"
 #include "game_dir.hpp"
+#include "golden_save.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {
@@ -495,6 +496,57 @@ TEST(EditorSession, StartFailureNamesTheFileFolderAndReason) {
   EXPECT_THAT(bare.lines,
               ElementsAre("No folder.", "Reason: gone", ::testing::StartsWith("Start ")));
   EXPECT_EQ(bare.Text("\n"), "No folder.\nReason: gone\n" + bare.lines[2]);
+}
+
+template <typename... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+template <typename... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
+// Makes one pinned edit on the member its control holds; false when no control has that name.
+bool ApplyEdit(const testing::GoldenEdit& edit, const ActionList& actions, EditorFields& fields) {
+  for (const form1::Binding& binding : form1::Bindings()) {
+    if (std::string_view(binding.control) != edit.control) {
+      continue;
+    }
+    std::visit(Overloaded{
+                   [&](std::string EditorFields::*text) { fields.*text = edit.text; },
+                   [&](int EditorFields::*check) { fields.*check = static_cast<int>(edit.number); },
+                   [&](HotkeyField EditorFields::*hotkey) {
+                     const auto picked = static_cast<std::size_t>(edit.number);
+                     fields.*hotkey =
+                         edit.text != nullptr
+                             ? HotkeyField{-1, edit.text, {}}
+                             : HotkeyField{static_cast<int>(picked), actions.at(picked).name, {}};
+                   },
+                   [&](form1::SwatchIndex swatch) {
+                     fields.Command8.at(swatch.index) = static_cast<SwatchColour>(edit.number);
+                   },
+               },
+               binding.member);
+    return true;
+  }
+  return false;
+}
+
+// The same edits give the same bytes on every system: natively here and under Wine.
+TEST(EditorSession, SavesTheSampleFolderExactlyAsPinned) {
+  const std::string golden = ReadBytes(testing::kGoldenIni);
+  ASSERT_FALSE(golden.empty()) << testing::kGoldenIni;
+  testing::DemoCopy demo;
+  EditorFields fields;
+  Result<Editor> editor = Editor::Start(demo.path(), fields);
+  ASSERT_TRUE(editor.ok());
+  for (const testing::GoldenEdit& edit : testing::kGoldenEdits) {
+    EXPECT_TRUE(ApplyEdit(edit, editor.value().actions(), fields)) << edit.control;
+  }
+  ASSERT_EQ(editor.value().Save(fields), std::nullopt);
+  EXPECT_EQ(ReadBytes(demo.ini()), golden);
+  // Saved again unchanged, it stays the same.
+  ASSERT_EQ(editor.value().Save(fields), std::nullopt);
+  EXPECT_EQ(ReadBytes(demo.ini()), golden);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "editor/form1_layout.hpp"
 #include "editor/twips.hpp"
 #include "game_dir.hpp"
+#include "golden_save.hpp"
 #include "test_support.hpp"
 #include "win/wide_text.hpp"
 #include "win/win_prompts.hpp"
@@ -56,6 +57,23 @@ std::string TextOf(HWND hwnd) {
   text.resize(
       static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
   return Narrow(text);
+}
+
+// The columns of `dc` within `area` that hold a dark pixel, as the first and last column, or
+// -1 when none does: where the text drawn there reaches.
+std::pair<int, int> InkColumns(HDC dc, const RECT& area) {
+  std::pair<int, int> ink{-1, -1};
+  for (int x = area.left; x < area.right; ++x) {
+    for (int y = area.top; y < area.bottom; ++y) {
+      const COLORREF pixel = GetPixel(dc, x, y);
+      if (pixel != CLR_INVALID && GetRValue(pixel) < 0x60 && GetGValue(pixel) < 0x60 &&
+          GetBValue(pixel) < 0x60) {
+        ink = {ink.first < 0 ? x : ink.first, x};
+        break;
+      }
+    }
+  }
+  return ink;
 }
 
 void Pump() {
@@ -298,6 +316,60 @@ TEST_F(WinTest, WindowFrameMenusAndGeometryAt96And192Dpi) {
   }
 }
 
+TEST_F(WinTest, FrameCaptionsShowInFullAt96And192Dpi) {
+  // What the frame really shows, read back from the screen, against the caption drawn whole on a
+  // bitmap of its own in the same font.
+  window->Show(SW_SHOWNORMAL);
+  for (const int dpi : {96, 192}) {
+    SCOPED_TRACE(dpi);
+    if (dpi != window->dpi()) {
+      RECT suggested{10, 10, 1500, 1000};
+      SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+    }
+    RedrawWindow(window->hwnd(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    for (const form1::ControlRow& row : form1::Controls()) {
+      if (row.kind != form1::Kind::Frame) {
+        continue;
+      }
+      SCOPED_TRACE(row.name);
+      HWND frame = Find(row.name);
+      auto* font = reinterpret_cast<HFONT>(SendMessageW(frame, WM_GETFONT, 0, 0));
+      HDC screen = GetDC(frame);
+      HDC bitmapDc = CreateCompatibleDC(screen);
+      HBITMAP bitmap = CreateCompatibleBitmap(screen, 1000, 100);
+      HGDIOBJ oldBitmap = SelectObject(bitmapDc, bitmap);
+      HGDIOBJ oldFont = SelectObject(bitmapDc, font);
+      TEXTMETRICW metrics{};
+      GetTextMetricsW(bitmapDc, &metrics);
+      RECT whole{0, 0, 1000, 100};
+      FillRect(bitmapDc, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      SetBkMode(bitmapDc, TRANSPARENT);
+      const std::wstring caption = Widen(row.caption);
+      RECT at{10, 0, 1000, 100};
+      DrawTextW(bitmapDc, caption.c_str(), -1, &at, DT_SINGLELINE | DT_NOCLIP);
+      const auto [wholeFirst, wholeLast] = InkColumns(bitmapDc, {0, 0, 1000, metrics.tmHeight});
+
+      RECT client{};
+      GetClientRect(frame, &client);
+      const auto [shownFirst, shownLast] =
+          InkColumns(screen, {0, 0, client.right, metrics.tmHeight});
+      ASSERT_GE(wholeFirst, 0);
+      ASSERT_GE(shownFirst, 0) << "no caption shows";
+      EXPECT_EQ(shownLast - shownFirst, wholeLast - wholeFirst) << "the caption is cut short";
+      EXPECT_LT(shownLast, client.right - 2);
+
+      SelectObject(bitmapDc, oldFont);
+      SelectObject(bitmapDc, oldBitmap);
+      DeleteObject(bitmap);
+      DeleteDC(bitmapDc);
+      ReleaseDC(frame, screen);
+    }
+  }
+}
+
 TEST_F(WinTest, TabWalksTheControlsInTabOrderAndFocusStartsOnClearViewHelp) {
   window->Show(SW_SHOWNORMAL);
   SetForegroundWindow(window->hwnd());
@@ -400,6 +472,40 @@ TEST_F(WinTest, AboutIsOneOwnedPeerWithItsTextsAndPlaces) {
   EXPECT_EQ(TextOf(OpenAboutWindow()), "About Zorvia Utilities");
 }
 
+TEST_F(WinTest, AboutIconShowsAFocusMark) {
+  Menu("MenuAbout");
+  HWND about = OpenAboutWindow();
+  ASSERT_NE(about, nullptr);
+  HWND icon = GetDlgItem(about, about::ControlId(*about::FindControl("picIcon")));
+  // The client area's pixels, as they show on the screen.
+  const auto pixels = [icon] {
+    RedrawWindow(icon, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Pump();
+    RECT client{};
+    GetClientRect(icon, &client);
+    HDC dc = GetDC(icon);
+    std::vector<COLORREF> shown;
+    for (int y = 0; y < client.bottom; ++y) {
+      for (int x = 0; x < client.right; ++x) {
+        shown.push_back(GetPixel(dc, x, y));
+      }
+    }
+    ReleaseDC(icon, dc);
+    return shown;
+  };
+  SetFocus(GetDlgItem(about, IDOK));
+  const std::vector<COLORREF> unfocused = pixels();
+  // Tab from OK reaches the icon, which then shows a mark; leaving it takes the mark away.
+  MSG tab{GetDlgItem(about, IDOK), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_TRUE(TranslateWindowKeys(tab));
+  ASSERT_EQ(GetFocus(), icon);
+  const std::vector<COLORREF> focused = pixels();
+  ASSERT_EQ(focused.size(), unfocused.size());
+  EXPECT_NE(focused, unfocused);
+  SetFocus(GetDlgItem(about, IDOK));
+  EXPECT_EQ(pixels(), unfocused);
+}
+
 // Registry values in the test's Wine prefix, removed again at the end.
 class RegistryValue {
  public:
@@ -481,6 +587,57 @@ TEST_F(WinTest, SysInfoStartsTheRegisteredToolOrSaysItIsUnavailable) {
   EXPECT_EQ(prompts.messages[0].message, about::SysInfoUnavailableMessage());
   EXPECT_EQ(prompts.messages[0].owner, about);
   EXPECT_EQ(OpenAboutWindow(), about);
+}
+
+TEST(WinGoldenSave, EditsThroughTheControlsSaveTheBytesTheLinuxProgramSaves) {
+  const std::string golden = ReadBytes(testing::kGoldenIni);
+  ASSERT_FALSE(golden.empty()) << testing::kGoldenIni;
+  testing::DemoCopy demo;
+  FakePrompts prompts;
+  auto created =
+      MainWindow::Create(GetModuleHandleW(nullptr), prompts, sysinfo::SystemTools(), demo.path());
+  ASSERT_TRUE(created.ok());
+  const MainWindow& window = *created.value();
+  for (const testing::GoldenEdit& edit : testing::kGoldenEdits) {
+    SCOPED_TRACE(edit.control);
+    const form1::ControlRow* row = form1::FindControl(edit.control);
+    ASSERT_NE(row, nullptr);
+    HWND control = window.Control(edit.control);
+    switch (row->kind) {
+      case form1::Kind::Text:
+        SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(edit.text).c_str()));
+        break;
+      case form1::Kind::Check:
+        if (SendMessageW(control, BM_GETCHECK, 0, 0) != (edit.number == 1 ? BST_CHECKED : 0)) {
+          SendMessageW(control, BM_CLICK, 0, 0);
+        }
+        break;
+      case form1::Kind::Hotkey:
+        if (edit.text != nullptr) {
+          // Typed into the field over what it shows.
+          HWND field = FindWindowExW(control, nullptr, L"EDIT", nullptr);
+          ASSERT_NE(field, nullptr);
+          SendMessageW(field, EM_SETSEL, 0, -1);
+          for (const wchar_t key : Widen(edit.text)) {
+            SendMessageW(field, WM_CHAR, key, 0);
+          }
+        } else {
+          SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(edit.number), 0);
+          SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(control));
+        }
+        break;
+      case form1::Kind::Swatch:
+        prompts.colourAnswer = static_cast<SwatchColour>(edit.number);
+        SendMessageW(control, BM_CLICK, 0, 0);
+        break;
+      default:
+        FAIL() << "no edit for this kind of control";
+    }
+  }
+  SendMessageW(window.Control("Command3"), BM_CLICK, 0, 0);
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(ReadBytes(demo.ini()), golden);
 }
 
 TEST(WinStartUp, MissingCatalogueIsReportedAndNoWindowOpens) {

@@ -6,6 +6,7 @@
 #include "win/windows_app.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
+#include <commctrl.h>
 #include <windows.h>
 
 namespace zorvia::win {
@@ -67,6 +68,35 @@ void DrawLine(const DRAWITEMSTRUCT& item) {
   }
 }
 
+// The icon box takes the focus (it is a tab stop) but a static control draws no focus mark: it
+// gets a dotted rectangle just inside its border while it has the focus.
+LRESULT CALLBACK IconProc(HWND icon, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
+                          DWORD_PTR /*data*/) {
+  switch (message) {
+    case WM_PAINT: {
+      const LRESULT painted = DefSubclassProc(icon, message, wParam, lParam);
+      if (GetFocus() == icon) {
+        HDC dc = GetDC(icon);
+        RECT mark{};
+        GetClientRect(icon, &mark);
+        DrawFocusRect(dc, &mark);
+        ReleaseDC(icon, dc);
+      }
+      return painted;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(icon, nullptr, TRUE);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(icon, &IconProc, 0);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(icon, message, wParam, lParam);
+}
+
 void StartSysInfo(HWND dialog) {
   if (sysinfo::StartSysInfo(*g_about.tools)) {
     g_about.prompts->ShowMessage(dialog, about::SysInfoUnavailableMessage());
@@ -80,14 +110,13 @@ LRESULT CALLBACK AboutProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       HWND sysInfoButton =
           GetDlgItem(hwnd, about::ControlId(*about::FindControl(about::kSysInfoButton)));
       // A click moves the focus to its button first, so OK with the focus on "&System Info..."
-      // is Enter pressed there.
-      if (id == IDOK && GetFocus() == sysInfoButton) {
-        StartSysInfo(hwnd);  // Enter on "&System Info..." runs it rather than closing
+      // is Enter pressed there, which runs it rather than closing.
+      const bool sysInfo = (id == IDOK && GetFocus() == sysInfoButton) ||
+                           (id == GetDlgCtrlID(sysInfoButton) && HIWORD(wParam) == BN_CLICKED);
+      if (sysInfo) {
+        StartSysInfo(hwnd);
       } else if (id == IDOK || id == IDCANCEL) {
         DestroyWindow(hwnd);  // cmdOK, Enter and Esc: the dialog is unloaded at once
-      } else if (const ControlRow* sysInfo = about::FindControl(about::kSysInfoButton);
-                 id == about::ControlId(*sysInfo) && HIWORD(wParam) == BN_CLICKED) {
-        StartSysInfo(hwnd);
       }
       return 0;
     }
@@ -137,6 +166,7 @@ void BuildControls(HWND dialog, HINSTANCE instance, int dpi) {
       // Setting the icon sizes the box to it; the box keeps its place and size.
       SetWindowPos(control, nullptr, px.left, px.top, px.width, px.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowSubclass(control, &IconProc, 0, 0);
     }
   }
   // The Tab order: the windows' order of creation is the table's; put it in the dialog's order.

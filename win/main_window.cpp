@@ -64,6 +64,67 @@ std::vector<const ControlRow*> CreationOrder() {
   return order;
 }
 
+// A frame paints itself: its etched edge, and its caption in full in the window's font. The
+// system's group box fits its caption into the width it measures for it, and under Wine the
+// glyphs can come out wider than measured, which cuts the last letters off ("Misc." showed as
+// "Misc").
+void PaintFrame(HWND frame, HDC dc) {
+  RECT client{};
+  GetClientRect(frame, &client);
+  HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(frame, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  RECT edge = client;
+  edge.top += metrics.tmHeight / 2;
+  DrawEdge(dc, &edge, EDGE_ETCHED, BF_RECT);
+
+  std::wstring caption(static_cast<std::size_t>(GetWindowTextLengthW(frame)) + 1, L'\0');
+  caption.resize(static_cast<std::size_t>(
+      GetWindowTextW(frame, caption.data(), static_cast<int>(caption.size()))));
+  if (!caption.empty()) {
+    // The caption sits one average character in from the left, on a strip of the background
+    // that leaves a character's room for glyphs wider than their measure.
+    const int inset = metrics.tmAveCharWidth;
+    RECT text{inset, 0, client.right - inset, metrics.tmHeight};
+    RECT strip = text;
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &strip,
+              DT_SINGLELINE | DT_CALCRECT);
+    strip.left -= 2;
+    strip.right = std::min(strip.right + inset, client.right - 2);
+    HWND parent = GetParent(frame);
+    auto* brush = reinterpret_cast<HBRUSH>(SendMessageW(
+        parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(frame)));
+    FillRect(dc, &strip, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+              DT_SINGLELINE | DT_NOCLIP);
+  }
+  SelectObject(dc, previous);
+}
+
+LRESULT CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
+                           DWORD_PTR /*data*/) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      HDC dc = BeginPaint(frame, &paint);
+      PaintFrame(frame, dc);
+      EndPaint(frame, &paint);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintFrame(frame, reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(frame, &FrameProc, 0);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(frame, message, wParam, lParam);
+}
+
 const Binding* BindingOf(std::string_view control) {
   for (const Binding& binding : form1::Bindings()) {
     if (binding.control == control) {
@@ -270,9 +331,12 @@ void MainWindow::CreateControls() {
         style |= WS_TABSTOP | BS_OWNERDRAW;
         break;
     }
-    CreateWindowExW(exStyle, windowClass, caption.c_str(), style, 0, 0, 0, 0, hwnd_,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(form1::ControlId(*row))),
-                    instance_, nullptr);
+    HWND control = CreateWindowExW(
+        exStyle, windowClass, caption.c_str(), style, 0, 0, 0, 0, hwnd_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(form1::ControlId(*row))), instance_, nullptr);
+    if (row->kind == Kind::Frame) {
+      SetWindowSubclass(control, &FrameProc, 0, 0);
+    }
   }
 }
 
