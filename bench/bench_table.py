@@ -1,0 +1,91 @@
+"""Prints the table of scripts/bench.sh from the measurements in the folder it is given.
+
+Start-up: per hyperfine round the median of each program's runs, then the median over the rounds
+of the pair-by-pair ratios. Memory: the median of the paired ratios of peak resident sizes.
+Settings: per benchmark the median over its repetitions; each ratio is the operation's median over
+its floor's, and the growth the 100 MiB median over the 1 MiB one.
+"""
+
+import glob
+import json
+import os
+import statistics
+import sys
+
+
+def startup_ratio(folder):
+    ratios, bare, editor = [], [], []
+    for path in sorted(glob.glob(os.path.join(folder, "startup-*.json"))):
+        results = {r["command"]: statistics.median(r["times"]) for r in json.load(open(path))["results"]}
+        ratios.append(results["startup"] / results["bare"])
+        bare.append(results["bare"])
+        editor.append(results["startup"])
+    if not ratios:
+        return None
+    return statistics.median(editor) * 1e3, statistics.median(bare) * 1e3, statistics.median(ratios)
+
+
+def memory_ratio(folder):
+    pairs = [line.split() for line in open(os.path.join(folder, "memory.txt")) if line.strip()]
+    if not pairs:
+        return None
+    bare = [int(b) for b, _ in pairs]
+    editor = [int(s) for _, s in pairs]
+    ratios = [s / b for b, s in zip(bare, editor)]
+    return statistics.median(editor) / 1024, statistics.median(bare) / 1024, statistics.median(ratios)
+
+
+def settings_medians(folder):
+    path = os.path.join(folder, "settings.json")
+    if not os.path.exists(path):
+        return {}
+    times = {}
+    for run in json.load(open(path))["benchmarks"]:
+        if run.get("run_type") != "iteration" or run.get("error_occurred"):
+            continue
+        name = run["run_name"].split("/real_time")[0]
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
+        times.setdefault(name, []).append(run["real_time"] * scale)
+    return {name: statistics.median(values) for name, values in times.items()}
+
+
+def main():
+    folder = sys.argv[1]
+    rows = []  # measure, median, floor median, ratio, target
+
+    def add(measure, measured, unit, target):
+        if measured is None:
+            rows.append((measure, "-", "-", "not measured", target))
+            return
+        value, floor, ratio = measured
+        rows.append((measure, f"{value:.3g} {unit}", f"{floor:.3g} {unit}", f"{ratio:.2f}", target))
+
+    add("Start-up to first paint ÷ bare window", startup_ratio(folder), "ms", "≤ 1.10")
+    add("Peak memory ÷ bare window", memory_ratio(folder), "MiB", "≤ 1.10")
+
+    medians = settings_medians(folder)
+    sizes = ["2KiB", "100KiB", "1MiB", "100MiB"]
+
+    def pair(operation, floor):
+        if operation in medians and floor in medians:
+            return medians[operation], medians[floor], medians[operation] / medians[floor]
+        return None
+
+    for size in sizes:
+        add(f"Load ÷ read once, {size}", pair(f"Load/{size}", f"LoadFloor/{size}"), "ms", "≤ 1.3")
+    for size in sizes:
+        add(f"Save ÷ read and replace once, {size}", pair(f"Save/{size}", f"SaveFloor/{size}"), "ms",
+            "≤ 1.5")
+    for kind in ["Load", "Save"]:
+        add(f"{kind} time, 100 MiB ÷ 1 MiB (100 × the bytes)", pair(f"{kind}/100MiB", f"{kind}/1MiB"),
+            "ms", "≤ 105")
+
+    header = ("Measure", "Median", "Against (median)", "Ratio", "Target")
+    print("| " + " | ".join(header) + " |")
+    print("|" + "|".join(["---"] * len(header)) + "|")
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+
+
+if __name__ == "__main__":
+    main()
