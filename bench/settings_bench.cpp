@@ -41,8 +41,6 @@ constexpr std::array<FileSize, 4> kSizes = {{
     {"1MiB", kMiB},
     {"100MiB", 100 * kMiB},
 }};
-// Files from this size on are timed once per repetition: a save on the old code takes seconds.
-constexpr std::size_t kLargeFile = 64 * kMiB;
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
   throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
@@ -331,9 +329,6 @@ int main(int argc, char** argv) {
           (std::string(kind) + "/" + size.name).c_str(),
           [run = run, &size](benchmark::State& state) { run(state, size); });
       bench->Unit(benchmark::kMillisecond)->UseRealTime();
-      if (size.bytes >= kLargeFile) {
-        bench->Iterations(1);
-      }
     }
   }
   benchmark::Initialize(&argc, argv);

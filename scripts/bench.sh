@@ -9,6 +9,7 @@
 #   programs, the order of the two changing every round; MEMORY_PAIRS (20) paired peak-memory
 #   runs; SETTINGS_REPETITIONS (9) repetitions of each settings benchmark, in random interleaved
 #   order; SETTINGS_FILTER, a Google Benchmark regular expression (every benchmark by default).
+#   A count of 0 leaves that part out.
 # Generated settings files go to a temporary folder (TMPDIR) and are removed at the end; the
 # 100 MiB size needs about 500 MiB free there and is skipped with a note when it is missing.
 set -euo pipefail
@@ -36,7 +37,9 @@ export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime"
 startup="$BIN/zorvia-bench-startup"
 bare="$BIN/zorvia-bench-bare-window"
 
-echo "== start-up to first paint: $STARTUP_ROUNDS rounds of $RUNS_PER_ROUND runs each"
+if ((STARTUP_ROUNDS > 0)); then
+  echo "== start-up to first paint: $STARTUP_ROUNDS rounds of $RUNS_PER_ROUND runs each"
+fi
 for round in $(seq "$STARTUP_ROUNDS"); do
   # Alternating which program goes first keeps drift in the machine's load out of the ratio.
   if ((round % 2)); then
@@ -50,21 +53,33 @@ for round in $(seq "$STARTUP_ROUNDS"); do
     { echo "hyperfine failed in round $round" >&2; exit 1; }
 done
 
-echo "== peak memory: $MEMORY_PAIRS pairs"
+if ((MEMORY_PAIRS > 0)); then
+  echo "== peak memory: $MEMORY_PAIRS pairs"
+fi
+# Maximum resident set size in KiB, as /usr/bin/time -v reports it; the last line of its output.
+peak() { (cd "$game" && /usr/bin/time -f '%M' "$1" 2>&1 >/dev/null | tail -n 1); }
 : >"$work/memory.txt"
-for _ in $(seq "$MEMORY_PAIRS"); do
-  b="$(cd "$game" && /usr/bin/time -f '%M' "$bare" 2>&1 >/dev/null | tail -n 1)"
-  s="$(cd "$game" && /usr/bin/time -f '%M' "$startup" 2>&1 >/dev/null | tail -n 1)"
+for pair in $(seq "$MEMORY_PAIRS"); do
+  if ((pair % 2)); then
+    b="$(peak "$bare")" s="$(peak "$startup")"
+  else
+    s="$(peak "$startup")" b="$(peak "$bare")"
+  fi
   echo "$b $s" >>"$work/memory.txt"
 done
 
-echo "== settings load and save: $SETTINGS_REPETITIONS repetitions, interleaved"
-TMPDIR="$work" "$BIN/zorvia-bench-settings" \
-  --benchmark_filter="$SETTINGS_FILTER" \
-  --benchmark_repetitions="$SETTINGS_REPETITIONS" \
-  --benchmark_enable_random_interleaving=true \
-  --benchmark_out="$work/settings.json" --benchmark_out_format=json \
-  --benchmark_min_time=0.2 >/dev/null
+if ((SETTINGS_REPETITIONS > 0)); then
+  echo "== settings load and save: $SETTINGS_REPETITIONS repetitions, interleaved"
+  if ! TMPDIR="$work" "$BIN/zorvia-bench-settings" \
+    --benchmark_filter="$SETTINGS_FILTER" \
+    --benchmark_repetitions="$SETTINGS_REPETITIONS" \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$work/settings.json" --benchmark_out_format=json \
+    --benchmark_min_time=0.2 >"$work/settings.log" 2>&1; then
+    cat "$work/settings.log" >&2
+    exit 1
+  fi
+fi
 
 echo
 python3 "$ROOT/bench/bench_table.py" "$work"
