@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/form1_layout.hpp"
+#include "game_dir.hpp"
 #include "test_support.hpp"
 #include "ui/form1.hpp"
 #include "ui/frm_about.hpp"
@@ -32,6 +34,7 @@ namespace {
 
 using ::testing::AnyOf;
 using ::testing::ElementsAreArray;
+using testing::GameDir;
 using ::testing::HasSubstr;
 using testing::ReadBytes;
 using testing::ScratchDir;
@@ -55,38 +58,6 @@ class FakePrompts : public Prompts {
     coloursOffered.push_back(initial);
     return colourAnswer;
   }
-};
-
-// `count` records of 128 bytes, each with "<prefix> <n>" at `nameOffset`, NUL-padded.
-std::string Catalogue(int count, std::size_t nameOffset, const std::string& prefix) {
-  std::string bytes;
-  for (int n = 1; n <= count; ++n) {
-    std::string record(128, '\0');
-    record.replace(nameOffset, prefix.size() + 1 + std::to_string(n).size(),
-                   prefix + " " + std::to_string(n));
-    bytes += record;
-  }
-  return bytes;
-}
-
-constexpr const char* kIni =
-    "[display]\r\nclearview=1\r\nwidth=800\r\nheight=600\r\nscreenshot=12\r\n"
-    "[Active Skill Layer]\r\nPickpocket=4\r\n"
-    "[hotkeys]\r\nsos_f5=7\r\nsos_shiftf5=1025\r\nsos_f6=4000\r\n"
-    "[Chat Colours]\r\ncolour2_red=0\r\nColour2_green=0\r\nColour2_blue=255\r\n";
-
-// A game directory with both catalogues (60 spells, 35 skills) and a settings file.
-class GameDir {
- public:
-  GameDir() {
-    WriteBytes(dir.File("magic.dat"), Catalogue(60, 4, "Spell"));
-    WriteBytes(dir.File("skills.dat"), Catalogue(35, 0, "Skill"));
-    WriteBytes(ini(), kIni);
-  }
-  [[nodiscard]] std::string path() const { return dir.path().string(); }
-  [[nodiscard]] std::string ini() const { return dir.File("zorvia.ini"); }
-
-  ScratchDir dir;
 };
 
 class Form1Test : public ::testing::Test {
@@ -117,118 +88,6 @@ class Form1Test : public ::testing::Test {
   std::unique_ptr<Form1> window;
 };
 
-// Every control where the window's layout puts it, in twips (15 to a pixel), relative to its
-// frame or to the client area.
-struct Placement {
-  const char* name;
-  const char* frame;    // "" for the client area
-  const char* caption;  // null where the control shows none of its own
-  int left, top, width, height;
-};
-constexpr Placement kLayout[] = {
-    {"Frame4", "", "Screenshots", 0, 120, 4815, 615},
-    {"Frame2", "", "Skill Priorities", 0, 840, 4815, 4215},
-    {"Frame6", "", "UI Effects", 0, 5160, 4815, 615},
-    {"Frame1", "", "Clear View", 5040, 120, 3735, 615},
-    {"Frame3", "", "Screen Resolution", 5040, 840, 3735, 615},
-    {"Frame5", "", "Hotkeys", 5040, 1560, 3255, 3255},
-    {"Frame7", "", "Misc.", 5040, 4920, 3735, 615},
-    {"Frame8", "", "Chat Colours", 8520, 1680, 1815, 2775},
-    {"Command3", "", "Save Changes", 4920, 5640, 1935, 255},
-    {"Command2", "", "Revert to Saved Values", 6960, 5640, 1935, 255},
-    {"Label1", "Frame1", "Enable Clear Views", 120, 240, 1455, 255},
-    {"ClearViewHelp", "Frame1", "More Information", 1680, 240, 1335, 255},
-    {"CVCheck", "Frame1", "Check1", 3240, 240, 255, 255},
-    {"Label2", "Frame2", "Pickpocket", 120, 240, 1575, 255},
-    {"Label3", "Frame2", "Telekenesis", 120, 600, 1695, 255},
-    {"Label16", "Frame2", "Carpentry", 120, 960, 1335, 255},
-    {"Label5", "Frame2", "Mana Thief", 120, 1320, 1695, 255},
-    {"Label11", "Frame2", "Alchemy", 120, 1680, 1815, 255},
-    {"Label12", "Frame2", "Cooking", 120, 2040, 1575, 255},
-    {"Label6", "Frame2", "Animal Taming", 120, 2400, 1335, 255},
-    {"Label7", "Frame2", "Healing", 120, 2760, 1335, 255},
-    {"Label8", "Frame2", "Berserker", 120, 3120, 1335, 255},
-    {"Label9", "Frame2", "Stealth", 120, 3480, 1335, 255},
-    {"Label10", "Frame2", "Snooping", 120, 3840, 1335, 255},
-    {"Label17", "Frame2", "Lumberjacking", 2520, 240, 1335, 255},
-    {"Label18", "Frame2", "Animal Lore", 2520, 600, 1215, 255},
-    {"Label19", "Frame2", "Trading", 2520, 960, 1215, 255},
-    {"Label20", "Frame2", "Goldsmithing", 2520, 1320, 1215, 255},
-    {"Label21", "Frame2", "Scribery", 2520, 1680, 1215, 255},
-    {"Label22", "Frame2", "Fishing", 2520, 2040, 1215, 255},
-    {"Label23", "Frame2", "Farming", 2520, 2400, 1215, 255},
-    {"Label13", "Frame2", "Mining", 2520, 2760, 1335, 255},
-    {"Label14", "Frame2", "Blacksmithing", 2520, 3120, 1335, 255},
-    {"Label15", "Frame2", "Enchanting", 2520, 3480, 1335, 255},
-    {"Text1", "Frame2", nullptr, 1560, 240, 735, 285},
-    {"Text2", "Frame2", nullptr, 1560, 600, 735, 285},
-    {"Text15", "Frame2", nullptr, 1560, 960, 735, 285},
-    {"Text4", "Frame2", nullptr, 1560, 1320, 735, 285},
-    {"Text5", "Frame2", nullptr, 1560, 1680, 735, 285},
-    {"Text6", "Frame2", nullptr, 1560, 2040, 735, 285},
-    {"Text7", "Frame2", nullptr, 1560, 2400, 735, 285},
-    {"Text8", "Frame2", nullptr, 1560, 2760, 735, 285},
-    {"Text9", "Frame2", nullptr, 1560, 3120, 735, 285},
-    {"Text10", "Frame2", nullptr, 1560, 3480, 735, 285},
-    {"Text11", "Frame2", nullptr, 1560, 3840, 735, 285},
-    {"Text16", "Frame2", nullptr, 3960, 240, 735, 285},
-    {"Text17", "Frame2", nullptr, 3960, 600, 735, 285},
-    {"Text18", "Frame2", nullptr, 3960, 960, 735, 285},
-    {"Text19", "Frame2", nullptr, 3960, 1320, 735, 285},
-    {"Text20", "Frame2", nullptr, 3960, 1680, 735, 285},
-    {"Text21", "Frame2", nullptr, 3960, 2040, 735, 285},
-    {"Text22", "Frame2", nullptr, 3960, 2400, 735, 285},
-    {"Text12", "Frame2", nullptr, 3960, 2760, 735, 285},
-    {"Text13", "Frame2", nullptr, 3960, 3120, 735, 285},
-    {"Text14", "Frame2", nullptr, 3960, 3480, 735, 285},
-    {"Command1", "Frame2", "More Information", 2880, 3840, 1335, 255},
-    {"Text3", "Frame3", nullptr, 120, 240, 615, 285},
-    {"Label4", "Frame3", "X", 840, 240, 135, 255},
-    {"Text23", "Frame3", nullptr, 1080, 240, 615, 285},
-    {"Command4", "Frame3", "More Information", 1920, 240, 1335, 255},
-    {"Label24", "Frame4", "Current screenshot number", 120, 240, 1935, 255},
-    {"Text24", "Frame4", nullptr, 2280, 240, 615, 285},
-    {"Command5", "Frame4", "More Information", 3120, 240, 1335, 255},
-    {"Label25", "Frame5", "F5", 120, 240, 735, 255},
-    {"Label26", "Frame5", "Shift-F5", 120, 600, 855, 255},
-    {"Label27", "Frame5", "F6", 120, 960, 855, 255},
-    {"Label28", "Frame5", "Shift-F6", 120, 1320, 855, 255},
-    {"Label29", "Frame5", "F7", 120, 1680, 975, 255},
-    {"Label30", "Frame5", "Shift-F7", 120, 2040, 975, 255},
-    {"Label31", "Frame5", "F8", 120, 2400, 975, 255},
-    {"Label32", "Frame5", "Shift-F8", 120, 2760, 975, 255},
-    {"Combo1", "Frame5", nullptr, 1080, 240, 1935, 315},
-    {"Combo2", "Frame5", nullptr, 1080, 600, 1935, 315},
-    {"Combo3", "Frame5", nullptr, 1080, 960, 1935, 315},
-    {"Combo4", "Frame5", nullptr, 1080, 1320, 1935, 315},
-    {"Combo5", "Frame5", nullptr, 1080, 1680, 1935, 315},
-    {"Combo6", "Frame5", nullptr, 1080, 2040, 1935, 315},
-    {"Combo7", "Frame5", nullptr, 1080, 2400, 1935, 315},
-    {"Combo8", "Frame5", nullptr, 1080, 2760, 1935, 315},
-    {"Label33", "Frame6", "Fading", 240, 240, 735, 255},
-    {"FadeCheck", "Frame6", "Check1", 1080, 240, 255, 255},
-    {"Label34", "Frame6", "Smooth Scrolling", 1440, 240, 1335, 255},
-    {"ScrollCheck", "Frame6", "Check2", 2760, 240, 255, 255},
-    {"Command6", "Frame6", "More Information", 3240, 240, 1335, 255},
-    {"Label35", "Frame7", "Super3D", 120, 240, 735, 255},
-    {"Super3DCheck", "Frame7", "Check1", 960, 240, 255, 255},
-    {"Command7", "Frame7", "More Information", 1680, 240, 1335, 255},
-    {"Label42", "Frame8", "Not Sure", 120, 240, 855, 255},
-    {"Label36", "Frame8", "Misc Info", 120, 600, 1215, 255},
-    {"Label37", "Frame8", "Yells", 120, 960, 975, 255},
-    {"Label38", "Frame8", "Broadcast", 120, 1320, 855, 255},
-    {"Label39", "Frame8", "Guild Chat", 120, 1680, 975, 255},
-    {"Label40", "Frame8", "Tells", 120, 2040, 975, 255},
-    {"Label41", "Frame8", "Whisper", 120, 2400, 975, 255},
-    {"Command8_0", "Frame8", nullptr, 1080, 240, 615, 255},
-    {"Command8_1", "Frame8", nullptr, 1080, 600, 615, 255},
-    {"Command8_2", "Frame8", nullptr, 1080, 960, 615, 255},
-    {"Command8_3", "Frame8", nullptr, 1080, 1320, 615, 255},
-    {"Command8_4", "Frame8", nullptr, 1080, 1680, 615, 255},
-    {"Command8_5", "Frame8", nullptr, 1080, 2040, 615, 255},
-    {"Command8_6", "Frame8", nullptr, 1080, 2400, 615, 255},
-};
-
 QString CaptionOf(const QWidget* control) {
   if (const auto* frame = qobject_cast<const QGroupBox*>(control)) {
     return frame->title();
@@ -245,17 +104,19 @@ QString CaptionOf(const QWidget* control) {
 TEST_F(Form1Test, EveryControlHasItsPlaceSizeAndCaption) {
   const QWidget* client = window->centralWidget();
   EXPECT_EQ(client->size(), QSize(700, 402));
-  for (const Placement& row : kLayout) {
+  for (const form1::ControlRow& row : form1::Controls()) {
     SCOPED_TRACE(row.name);
     const QWidget* control = Find(row.name);
     if (control == nullptr) {
       continue;
     }
-    const QWidget* parent = *row.frame != '\0' ? Find(row.frame) : client;
+    const QWidget* parent = row.frame != nullptr ? Find(row.frame) : client;
     EXPECT_EQ(control->parentWidget(), parent);
     EXPECT_EQ(control->geometry(),
               QRect(row.left / 15, row.top / 15, row.width / 15, row.height / 15));
-    if (row.caption != nullptr) {
+    const bool showsCaption = row.kind == form1::Kind::Frame || row.kind == form1::Kind::Label ||
+                              row.kind == form1::Kind::Button || row.kind == form1::Kind::Check;
+    if (showsCaption) {
       EXPECT_EQ(CaptionOf(control), QString::fromUtf8(row.caption));
     }
     EXPECT_TRUE(control->isEnabled());
@@ -442,43 +303,13 @@ TEST_F(Form1Test, TypingInAHotkeyLeavesNoSelectionAndPickingGivesOne) {
 }
 
 TEST_F(Form1Test, HelpButtonsShowTheirBoxes) {
-  struct HelpCase {
-    const char* button;
-    const char* title;
-    const char* text;
-  };
-  const HelpCase cases[] = {
-      {"ClearViewHelp", "Clear Views",
-       "Clear Views:\r\nWhen enabled, this causes holes in the map [void] to be replaced with "
-       "black squares as opposed to causing the blurring effect.\r\n(This option has no effect "
-       "during times of darkness.)"},
-      {"Command1", "Skill Priorities",
-       "Skill Priorities:\r\nThis sets the order of the skills in your skills list.\r\nThe "
-       "number represents the number of times you have used the skill, the higher the number, "
-       "the higher in the list that skill appears.\r\nThis can be used to set your more used "
-       "skills higher for convienience.\r\nI am not certain that this works any longer."},
-      {"Command4", "Screen Resolution",
-       "Screen Resolution:\r\nAllows you to change the screen resolution which Zorvia runs "
-       "at.\r\n(This is a totally pointless option as setting the screen size larger does "
-       "nothing useful. Perhaps someone will figure out something useful to do with this.)"},
-      {"Command5", "Current Screenshot Number",
-       "Screenshot number:\r\nThis sets the number of the last screenshot taken. Changing this "
-       "number will allow you to overwrite or start over the number of your screenshots.\r\n(e.g. "
-       "If your the last screenshot you took was ss5.vsp, the number would be '5'. Changing it "
-       "to 10 would make the next screenshot you took ss11.vsp.)"},
-      {"Command6", "UI Effects",
-       "UI Effects:\r\nThis sets whether you want the fading and scrolling effects on the new "
-       "user interface."},
-      {"Command7", "Super3D",
-       "Super3D:\r\nVok's *cough*worthless*cough* messing around with some 3D effects with "
-       "Zorvia."},
-  };
-  for (const HelpCase& help : cases) {
+  for (const form1::HelpRow& help : form1::HelpBoxes()) {
     prompts.messages.clear();
     QTest::mouseClick(Find(help.button), Qt::LeftButton);
     ASSERT_EQ(prompts.messages.size(), 1U) << help.button;
-    EXPECT_EQ(prompts.messages[0].title, QString::fromUtf8(help.title));
-    EXPECT_EQ(prompts.messages[0].text, QString::fromUtf8(help.text));
+    const Message expected = form1::HelpMessage(help);
+    EXPECT_EQ(prompts.messages[0].title, QString::fromStdString(expected.title));
+    EXPECT_EQ(prompts.messages[0].text, QString::fromStdString(expected.Text()));
   }
 }
 

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "catalogues/action_list.hpp"
 #include "core/editor_fields.hpp"
 #include "core/error.hpp"
 #include "core/game_paths.hpp"
+#include "editor/editor.hpp"
+#include "editor/form1_layout.hpp"
 #include "ui/prompts.hpp"
 
 class QAction;
@@ -39,7 +41,7 @@ class Form1 : public QMainWindow {
   // The members as the controls hold them now.
   [[nodiscard]] EditorFields ReadFields() const;
 
-  [[nodiscard]] const GamePaths& paths() const { return paths_; }
+  [[nodiscard]] const GamePaths& paths() const { return editor_->paths(); }
 
  private:
   void CreateControls();
@@ -48,17 +50,20 @@ class Form1 : public QMainWindow {
   [[nodiscard]] Status StartUp(const std::string& gameDirectory);
   void FillHotkeyLists();
 
+  // Runs the command of a menu item or of the "Save Changes" and "Revert to Saved Values"
+  // buttons.
+  void Run(form1::Command command);
+
   // The event handlers.
   void Command3_Click();      // "Save Changes", and File > "Save"
   void Command2_Click();      // "Revert to Saved Values", and File > "Revert to Saved"
   void MenuFileExit_Click();  // ends the program at once
   void MenuAbout_Click();
-  void Help_Click(std::size_t helpRow);  // a "More Information" button, by its place
-  void Command8_Click(int index);
+  void Help_Click(const form1::HelpRow& help);  // a "More Information" button
+  void Command8_Click(std::size_t index);
 
   Prompts& prompts_;
-  GamePaths paths_;
-  ActionList actions_;
+  std::optional<Editor> editor_;  // set by start-up
   std::array<SwatchButton*, 7> Command8_{};
 };
 

@@ -12,7 +12,7 @@
 #include <QStylePainter>
 #include <string>
 
-#include "core/program_info.hpp"
+#include "editor/about_layout.hpp"
 #include "ui/app_icon.hpp"
 #include "ui/look.hpp"
 #include "ui/prompts.hpp"
@@ -20,49 +20,10 @@
 namespace zorvia {
 namespace {
 
-// The client area and where it opens, from the top-left corner of the screen.
-constexpr int kClientWidth = 5730;
-constexpr int kClientHeight = 3555;
-constexpr int kClientLeft = 2340;
-constexpr int kClientTop = 1935;
+using about::ControlRow;
+using about::Kind;
 
-enum class Kind { kIcon, kLabel, kButton, kLine };
-
-constexpr int kNoColour = -1;
-
-// One control of the dialog: position and size in twips within the client area, for a label its
-// text colour or for a line its colour (0xRRGGBB), and its text.
-struct ControlRow {
-  const char* name;
-  Kind kind;
-  int left, top, width, height;
-  int colour;
-  const char* text;
-};
-
-// The separator is two lines ending at 5654 twips: grey, one pixel high, directly above white,
-// two pixels high.
-constexpr int kLineEnd = 5654;
-
-constexpr ControlRow kControls[] = {
-    {"picIcon", Kind::kIcon, 240, 240, 540, 540, kNoColour, ""},
-    {"lblTitle", Kind::kLabel, 1050, 240, 1125, 480, 0x000000, ""},
-    {"lblVersion", Kind::kLabel, 1050, 840, 3885, 225, kNoColour, ""},
-    {"lblDescription", Kind::kLabel, 1050, 1125, 3885, 1170, 0x000000,
-     "This program is for use with Ostravel Studios online game, Zorvia. "},
-    {"Line1_1", Kind::kLine, 90, 2445, kLineEnd - 90, 1 * kTwipsPerPixel, 0x808080, ""},
-    {"Line1_0", Kind::kLine, 105, 2460, kLineEnd - 105, 2 * kTwipsPerPixel, 0xFFFFFF, ""},
-    {"lblDisclaimer", Kind::kLabel, 255, 2625, 3870, 825, 0x000000,
-     "Warning: Use at your own risk. If this program does something screwy to your computer or "
-     "whatnot, it's your own damned problem."},
-    {"cmdOK", Kind::kButton, 4245, 2625, 1260, 345, kNoColour, "OK"},
-    {"cmdSysInfo", Kind::kButton, 4260, 3075, 1245, 345, kNoColour, "&System Info..."},
-};
-
-// The order the Tab key walks; labels and lines take no focus.
-constexpr const char* kTabOrder[] = {"cmdOK", "picIcon", "cmdSysInfo"};
-
-constexpr const char* kUnavailable = "System Information Is Unavailable At This Time";
+QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
 // The picture box: the icon at its own size inside a sunken 2-pixel border. It is a stop of the
 // Tab key, so it shows a focus rectangle while it has the focus.
@@ -94,8 +55,6 @@ QPointer<frmAbout>& OpenDialog() {
   return dialog;
 }
 
-QString ProgramTitle() { return QString::fromUtf8(kProgramTitle); }
-
 }  // namespace
 
 frmAbout* frmAbout::Open(Prompts& prompts) { return OpenWith(prompts, sysinfo::SystemTools()); }
@@ -125,10 +84,10 @@ frmAbout::frmAbout(Prompts& prompts, const sysinfo::Tools& tools)
   setWindowIcon(ZorviaIcon());
   setFont(WindowFont());
 
-  const QSize client(Px(kClientWidth), Px(kClientHeight));
+  const QSize client(Px(about::kClientWidth), Px(about::kClientHeight));
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QPoint origin = screen != nullptr ? screen->geometry().topLeft() : QPoint();
-  setGeometry(QRect(origin + QPoint(Px(kClientLeft), Px(kClientTop)), client));
+  setGeometry(QRect(origin + QPoint(Px(about::kClientLeft), Px(about::kClientTop)), client));
   setFixedSize(client);
 
   BuildControls();
@@ -136,17 +95,17 @@ frmAbout::frmAbout(Prompts& prompts, const sysinfo::Tools& tools)
 }
 
 void frmAbout::BuildControls() {
-  for (const ControlRow& row : kControls) {
+  for (const ControlRow& row : about::Controls()) {
     QWidget* control = nullptr;
     switch (row.kind) {
-      case Kind::kIcon:
+      case Kind::Icon:
         control = new IconBox(this);
         break;
-      case Kind::kLabel: {
+      case Kind::Label: {
         auto* label = new QLabel(QString::fromUtf8(row.text), this);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        if (row.colour != kNoColour) {
+        if (row.colour != about::kNoColour) {
           QPalette palette = label->palette();
           palette.setColor(QPalette::WindowText, QColor::fromRgb(static_cast<QRgb>(row.colour)));
           label->setPalette(palette);
@@ -154,13 +113,13 @@ void frmAbout::BuildControls() {
         control = label;
         break;
       }
-      case Kind::kButton: {
+      case Kind::Button: {
         auto* button = new QPushButton(QString::fromUtf8(row.text), this);
         button->setAutoDefault(true);  // Enter presses the button that has the focus
         control = button;
         break;
       }
-      case Kind::kLine: {
+      case Kind::Line: {
         control = new QWidget(this);
         QPalette palette = control->palette();
         palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(row.colour)));
@@ -170,11 +129,11 @@ void frmAbout::BuildControls() {
       }
     }
     control->setObjectName(QString::fromUtf8(row.name));
-    control->setGeometry(Px(row.left, row.top, row.width, row.height));
+    control->setGeometry(Px(row.Twips()));
   }
 
   QWidget* previous = nullptr;
-  for (const char* name : kTabOrder) {
+  for (const char* name : about::TabOrder()) {
     auto* next = findChild<QWidget*>(QString::fromUtf8(name));
     if (previous != nullptr) {
       setTabOrder(previous, next);
@@ -194,12 +153,9 @@ void frmAbout::BuildControls() {
 
 // The load step, run each time the dialog is built.
 void frmAbout::Form_Load() {
-  setWindowTitle(QStringLiteral("About ") + ProgramTitle());
-  lblVersion_->setText(QStringLiteral("Version %1.%2.%3")
-                           .arg(kVersionMajor)
-                           .arg(kVersionMinor)
-                           .arg(kVersionRevision));
-  lblTitle_->setText(ProgramTitle());
+  setWindowTitle(ToQString(about::WindowTitle()));
+  lblVersion_->setText(ToQString(about::VersionText()));
+  lblTitle_->setText(ToQString(about::TitleText()));
 }
 
 void frmAbout::cmdOK_Click() { close(); }
@@ -208,7 +164,8 @@ void frmAbout::cmdSysInfo_Click() { StartSysInfo(); }
 
 void frmAbout::StartSysInfo() {
   if (sysinfo::StartSysInfo(tools_)) {
-    prompts_.ShowMessage(this, ProgramTitle(), QString::fromUtf8(kUnavailable));
+    const Message message = about::SysInfoUnavailableMessage();
+    prompts_.ShowMessage(this, ToQString(message.title), ToQString(message.Text()));
   }
 }
 

@@ -3,14 +3,16 @@
 #include <QFont>
 #include <QRect>
 
+#include "editor/twips.hpp"
+
 namespace zorvia {
 
-// Both windows are laid out in twips; 15 twips make one device-independent pixel, so the layout
-// scales with the display like the rest of the toolkit.
-inline constexpr int kTwipsPerPixel = 15;
-constexpr int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
-inline QRect Px(int left, int top, int width, int height) {
-  return {Px(left), Px(top), Px(width), Px(height)};
+// Both windows are laid out in twips (editor/twips.hpp); the toolkit scales device-independent
+// pixels with the display, so they are turned into pixels at 96 dots per inch.
+constexpr int Px(int twips) { return TwipsToPixels(twips); }
+inline QRect Px(const Box& twips) {
+  const Box pixels = TwipsToPixels(twips);
+  return {pixels.left, pixels.top, pixels.width, pixels.height};
 }
 
 // The one font of both windows, small enough that every caption fits its control. Liberation Sans

@@ -1,0 +1,77 @@
+#include "editor/editor.hpp"
+
+#include <utility>
+
+#include "catalogues/catalogue_files.hpp"
+#include "core/os_files.hpp"
+#include "core/program_info.hpp"
+#include "settings/settings_io.hpp"
+
+namespace zorvia {
+namespace {
+
+// A message line ends with a full stop.
+std::string Sentence(const std::string& text) {
+  return text.empty() || text.back() == '.' ? text : text + '.';
+}
+
+// The last part of a path: the paths are built here from the directory and a file name, joined
+// by this system's separator.
+std::string FileName(const std::string& path) {
+  const std::size_t separator = path.find_last_of(os::PathSeparator());
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace
+
+Result<Editor> Editor::Start(const std::string& gameDirectory, EditorFields& fields) {
+  Editor editor;
+  editor.paths_ = MakeGamePaths(gameDirectory, os::PathSeparator());
+  Result<MagicRecords> magic = ReadMagicFile(editor.paths_.MagicPath);
+  if (!magic) {
+    return magic.error();
+  }
+  Result<SkillRecords> skills = ReadSkillsFile(editor.paths_.SkillsPath);
+  if (!skills) {
+    return skills.error();
+  }
+  editor.actions_ = BuildActionList(magic.value(), skills.value());
+  LoadSettings(fields, editor.actions_, editor.paths_.IniPath);
+  return editor;
+}
+
+std::optional<Message> Editor::Save(const EditorFields& fields) const {
+  const Status failed = SaveSettings(fields, actions_, paths_.IniPath);
+  if (!failed) {
+    return std::nullopt;
+  }
+  Message message{kProgramTitle, {Sentence(failed->what)}};
+  if (!failed->path.empty()) {
+    message.lines.push_back("Settings file: " + failed->path);
+  }
+  if (!failed->reason.empty()) {
+    message.lines.push_back("Reason: " + failed->reason);
+  }
+  return message;
+}
+
+void Editor::Revert(EditorFields& fields) const { LoadSettings(fields, actions_, paths_.IniPath); }
+
+Message StartFailureMessage(const Error& error, const std::string& gameDirectory) {
+  Message message{kProgramTitle, {Sentence(error.what)}};
+  if (!error.path.empty()) {
+    message.lines.push_back("File: " + FileName(error.path));
+  }
+  if (!gameDirectory.empty()) {
+    message.lines.push_back("Folder: " + gameDirectory);
+  }
+  if (!error.reason.empty()) {
+    message.lines.push_back("Reason: " + error.reason);
+  }
+  message.lines.push_back(std::string("Start ") + kProgramTitle +
+                          " from the game's installation directory, the folder that holds "
+                          "magic.dat and skills.dat.");
+  return message;
+}
+
+}  // namespace zorvia

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "catalogues/action_list.hpp"
+#include "core/editor_fields.hpp"
+#include "core/error.hpp"
+#include "core/game_paths.hpp"
+#include "editor/message.hpp"
+
+namespace zorvia {
+
+// What the main window holds besides its controls: the three paths and the hotkey action list,
+// fixed at start-up, and the save and revert that work on them. Both front ends run the editor
+// through this class and only show what it reports.
+class Editor {
+ public:
+  // Start-up in `gameDirectory`: the three paths, both catalogues, the action list, and the first
+  // load of the settings into `fields` (which hold their design-time values). A catalogue that
+  // cannot be read gives its error; `fields` are then left as they were.
+  [[nodiscard]] static Result<Editor> Start(const std::string& gameDirectory, EditorFields& fields);
+
+  [[nodiscard]] const GamePaths& paths() const { return paths_; }
+  [[nodiscard]] const ActionList& actions() const { return actions_; }
+
+  // Writes `fields` into the settings file. Nothing when saved; otherwise the message that says
+  // what was not saved and why. A refused save writes nothing.
+  [[nodiscard]] std::optional<Message> Save(const EditorFields& fields) const;
+
+  // Reads the settings file again over `fields`.
+  void Revert(EditorFields& fields) const;
+
+ private:
+  Editor() = default;
+
+  GamePaths paths_;
+  ActionList actions_;
+};
+
+// The message of a failed start-up: what failed, the file and the folder, the system's reason and
+// what the player is to do about it. `gameDirectory` is empty when the current directory itself
+// could not be found. The program shows it, writes it to its error output and ends with status 1.
+[[nodiscard]] Message StartFailureMessage(const Error& error, const std::string& gameDirectory);
+
+}  // namespace zorvia
