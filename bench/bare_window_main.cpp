@@ -17,7 +17,8 @@
 
 // The floor for the editor's start-up: a plain Qt main window of the editor's size with as many
 // frames, labels, text boxes, check boxes, buttons, combo boxes and combo items, and the same
-// menu bar, in Qt's defaults. It ends after its first paint, like zorvia-bench-startup.
+// menu bar, in Qt's defaults. It ends after its first paint, like zorvia-bench-startup. Counting
+// the window's tables costs a few hundred instructions and reads no file.
 namespace {
 
 constexpr int kClientWidth = 700;  // the editor's client area, in pixels
@@ -30,7 +31,7 @@ constexpr int kCellColumns = 2;
 constexpr int kCaptionHeight = 18;
 
 void Populate(QMainWindow& window) {
-  const zorvia::bench::WindowCounts& counts = zorvia::bench::kMainWindowCounts;
+  const zorvia::bench::WindowCounts counts = zorvia::bench::MainWindowCounts();
 
   int menusLeft = counts.dropDowns;
   int menuItemsLeft = counts.menuItems;

@@ -30,8 +30,8 @@ int CountOf(const QWidget* root) {
   return static_cast<int>(root->findChildren<T*>().size());
 }
 
-// The start-up benchmark's floor builds what kMainWindowCounts says; this keeps it true of the
-// main window as it opens on the sample game directory.
+// The start-up benchmark's floor builds what MainWindowCounts says; this keeps it true of the
+// main window as it opens on the sample game directory, and keeps the counts from being empty.
 TEST(BenchWindowCounts, MatchTheMainWindow) {
   SilentPrompts prompts;
   Result<std::unique_ptr<Form1>> loaded = Form1::Load(prompts, ZORVIA_DEMO_DIR);
@@ -51,7 +51,8 @@ TEST(BenchWindowCounts, MatchTheMainWindow) {
       menuItems += static_cast<int>(entry->menu()->actions().size());
     }
   }
-  const bench::WindowCounts& expected = bench::kMainWindowCounts;
+  const bench::WindowCounts expected = bench::MainWindowCounts();
+  EXPECT_EQ(expected.comboItems, 96);
   EXPECT_EQ(CountOf<QGroupBox>(client), expected.frames);
   EXPECT_EQ(CountOf<QLabel>(client), expected.labels);
   EXPECT_EQ(lineEdits, expected.lineEdits);
