@@ -49,6 +49,16 @@ def settings_medians(folder):
     return {name: statistics.median(values) for name, values in times.items()}
 
 
+def shown(value, unit):
+    """A median with three significant digits, times in the unit that suits them."""
+    if unit == "ms":
+        if value >= 1000:
+            value, unit = value / 1000, "s"
+        elif value < 0.1:
+            value, unit = value * 1000, "µs"
+    return f"{value:.3g} {unit}"
+
+
 def main():
     folder = sys.argv[1]
     rows = []  # measure, median, floor median, ratio, target
@@ -58,7 +68,8 @@ def main():
             rows.append((measure, "-", "-", "not measured", target))
             return
         value, floor, ratio = measured
-        rows.append((measure, f"{value:.3g} {unit}", f"{floor:.3g} {unit}", f"{ratio:.2f}", target))
+        ratio_text = f"{ratio:.2f}" if ratio < 100 else f"{ratio:.0f}"
+        rows.append((measure, shown(value, unit), shown(floor, unit), ratio_text, target))
 
     add("Start-up to first paint ÷ bare window", startup_ratio(folder), "ms", "≤ 1.10")
     add("Peak memory ÷ bare window", memory_ratio(folder), "MiB", "≤ 1.10")

@@ -107,8 +107,9 @@ std::string GameSections() {
       "[Chat Colours]\r\n";
   for (int n = 0; n < 7; ++n) {
     const std::string colour = "colour" + std::to_string(n);
-    text += colour + "_red=" + std::to_string(n * 30) + "\r\n" + colour +
-            "_green=" + std::to_string(255 - n * 30) + "\r\n" + colour + "_blue=128\r\n";
+    text.append(colour).append("_red=").append(std::to_string(n * 30)).append("\r\n");
+    text.append(colour).append("_green=").append(std::to_string(255 - n * 30)).append("\r\n");
+    text.append(colour).append("_blue=128\r\n");
   }
   return text + "\r\n";
 }
@@ -145,7 +146,7 @@ std::array<EditorFields, 2> AlternateFields(const ActionList& actions) {
   std::array<EditorFields, 2> sets;
   for (int set = 0; set < 2; ++set) {
     EditorFields& fields = sets.at(static_cast<std::size_t>(set));
-    const std::string tag = set == 0 ? "1" : "2";
+    const char tag = set == 0 ? '1' : '2';
     for (std::string EditorFields::*text :
          {&EditorFields::Text1,  &EditorFields::Text2,  &EditorFields::Text3,
           &EditorFields::Text4,  &EditorFields::Text5,  &EditorFields::Text6,
@@ -155,7 +156,7 @@ std::array<EditorFields, 2> AlternateFields(const ActionList& actions) {
           &EditorFields::Text16, &EditorFields::Text17, &EditorFields::Text18,
           &EditorFields::Text19, &EditorFields::Text20, &EditorFields::Text21,
           &EditorFields::Text22, &EditorFields::Text23, &EditorFields::Text24}) {
-      fields.*text = tag + tag + tag;
+      fields.*text = std::string(3, tag);
     }
     for (int EditorFields::*check : {&EditorFields::CVCheck, &EditorFields::FadeCheck,
                                      &EditorFields::ScrollCheck, &EditorFields::Super3DCheck}) {
@@ -244,7 +245,7 @@ void ReplaceOnce(const std::string& path, std::string_view bytes) {
 // A private copy of the size's file for a benchmark that writes, so that no benchmark sees
 // another's changes.
 std::string WorkingCopy(const std::string& source, const char* use) {
-  const std::string copy = source + "." + use;
+  std::string copy = source + "." + use;
   fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
   return copy;
 }
@@ -338,7 +339,7 @@ int main(int argc, char** argv) {
   try {
     benchmark::RunSpecifiedBenchmarks();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "zorvia-bench-settings: %s\n", error.what());
+    (void)std::fprintf(stderr, "zorvia-bench-settings: %s\n", error.what());
     benchmark::Shutdown();
     return 1;
   }

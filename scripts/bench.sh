@@ -9,7 +9,8 @@
 #   programs, the order of the two changing every round; MEMORY_PAIRS (20) paired peak-memory
 #   runs; SETTINGS_REPETITIONS (9) repetitions of each settings benchmark, in random interleaved
 #   order; SETTINGS_FILTER, a Google Benchmark regular expression (every benchmark by default).
-#   A count of 0 leaves that part out.
+#   A count of 0 leaves that part out. BENCH_DISPLAY=xvfb runs both windows on a virtual X display
+#   of their own instead of Qt's offscreen platform.
 # Generated settings files go to a temporary folder (TMPDIR) and are removed at the end; the
 # 100 MiB size needs about 500 MiB free there and is skipped with a note when it is missing.
 set -euo pipefail
@@ -22,18 +23,44 @@ MEMORY_PAIRS="${MEMORY_PAIRS:-20}"
 SETTINGS_REPETITIONS="${SETTINGS_REPETITIONS:-9}"
 SETTINGS_FILTER="${SETTINGS_FILTER:-.}"
 
-ensure_packages "${BUILD_PACKAGES[@]}" hyperfine time python3
+BENCH_DISPLAY="${BENCH_DISPLAY:-offscreen}"
+
+packages=(hyperfine time python3)
+if [ "$BENCH_DISPLAY" = xvfb ]; then packages+=(xvfb xauth); fi
+ensure_packages "${BUILD_PACKAGES[@]}" "${packages[@]}"
 echo "== bench build (Release)"
 build_preset bench
 BIN="$ROOT/build/bench/bench"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/zorvia-bench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 game="$work/game"
 mkdir -p "$game" "$work/runtime"
 chmod 700 "$work/runtime"
 cp "$ROOT"/demo/magic.dat "$ROOT"/demo/skills.dat "$ROOT"/demo/zorvia.ini "$game"/
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+if [ "$BENCH_DISPLAY" = xvfb ]; then
+  # Xvfb picks a free display number itself and writes it to the descriptor given.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  unset QT_QPA_PLATFORM
+else
+  export QT_QPA_PLATFORM=offscreen
+fi
 startup="$BIN/zorvia-bench-startup"
 bare="$BIN/zorvia-bench-bare-window"
 

@@ -467,9 +467,9 @@ TEST_F(Form1Test, HotkeyListsFitTheLongestName) {
     for (int i = 0; i < combo->count(); ++i) {
       longest = std::max(longest, list->fontMetrics().horizontalAdvance(combo->itemText(i)));
     }
-    EXPECT_EQ(list->minimumWidth(),
-              list->sizeHintForColumn(0) +
-                  combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * list->frameWidth());
+    EXPECT_EQ(list->minimumWidth(), list->sizeHintForColumn(0) +
+                                        combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                        2 * list->frameWidth());
     EXPECT_GT(list->minimumWidth(), longest);
   }
 }
