@@ -11,9 +11,8 @@ namespace zorvia {
 
 // Reads and writes single values of an INI file, by path, the way the game itself reads its
 // file. Every call stands alone: nothing is cached or held open between calls. Names and values
-// are UTF-8 here and ANSI code page bytes in the file.
-//
-// The calls are virtual so that tests can watch the order and form of a load's or a save's calls.
+// are UTF-8 here and ANSI code page bytes (or UTF-16LE, for a file that starts with its mark) in
+// the file. Both are built on IniDocument, which a load and a save use for all 57 values at once.
 class ProfileStore {
  public:
   ProfileStore() = default;

@@ -4,9 +4,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <span>
+#include <utility>
 #include <vector>
 
+#include "core/os_files.hpp"
 #include "core/trim.hpp"
+#include "settings/ini_document.hpp"
 #include "settings/numbers.hpp"
 #include "settings/settings_schema.hpp"
 
@@ -104,13 +108,24 @@ Result<std::string> HotkeyValue(const SchemaRow& row, const HotkeyField& hotkey,
                iniPath, ""};
 }
 
+// A text as written so that the reader gives it back unchanged: the reader trims blanks, tabs
+// and vertical tabs and removes one matching pair of outer quotes, so a text those rules would
+// change is wrapped in double quotes, which they remove again. Any other text goes in bare.
+std::string QuotedIfNeeded(const std::string& text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v'; };
+  const bool trimmed = !text.empty() && (blank(text.front()) || blank(text.back()));
+  const bool wrapped = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+                       text.back() == text.front();
+  return trimmed || wrapped ? '"' + text + '"' : text;
+}
+
 Result<std::string> SavedValue(const SchemaRow& row, const EditorFields& fields,
                                const ActionList& actions, const std::string& iniPath) {
   switch (row.kind) {
     case FieldKind::kCheck:
       return NumberText(fields.*row.check);
     case FieldKind::kText:
-      return fields.*row.text;
+      return QuotedIfNeeded(fields.*row.text);
     case FieldKind::kHotkey:
       return HotkeyValue(row, fields.*row.hotkey, actions, iniPath);
     case FieldKind::kColour:
@@ -120,19 +135,66 @@ Result<std::string> SavedValue(const SchemaRow& row, const EditorFields& fields,
   return std::string{};
 }
 
+constexpr const char* kNothingSaved = "Could not save the settings file; nothing in it was changed";
+
+// The document a load or a save works on: the file's content parsed once for the schema's keys.
+class FileDocument final : public SettingsDocument {
+ public:
+  FileDocument(std::string bytes, std::span<const IniKey> keys, std::string path)
+      : document_(std::move(bytes), keys), path_(std::move(path)) {}
+
+  std::string ReadProfileString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue,
+                                std::size_t capacity) const override {
+    return document_.Read(section, key, defaultValue, capacity);
+  }
+  std::optional<std::string> WhyUnwritable(std::string_view value) const override {
+    return document_.WhyUnwritable(value);
+  }
+  Status WriteProfileString(std::string_view section, std::string_view key,
+                            std::string_view value) override {
+    if (auto why = document_.Write(section, key, value)) {
+      return Error{kNothingSaved, path_, *why};
+    }
+    return std::nullopt;
+  }
+
+  [[nodiscard]] const IniDocument& Document() const { return document_; }
+
+ private:
+  IniDocument document_;
+  std::string path_;
+};
+
+// The schema's keys as a load asks for them or as a save writes them.
+std::vector<IniKey> SchemaKeys(bool written) {
+  std::vector<IniKey> keys;
+  for (const SchemaRow& row : SettingsSchema()) {
+    keys.push_back({row.section, written ? row.keyWritten : row.keyRead});
+  }
+  return keys;
+}
+
 }  // namespace
 
-void LoadSettings(EditorFields& fields, const ActionList& actions, const std::string& iniPath,
-                  const ProfileStore& store) {
+void LoadSettings(EditorFields& fields, const ActionList& actions,
+                  const SettingsDocument& document) {
   for (const SchemaRow* row : RowsInLoadOrder()) {
-    const std::string value = store.ReadProfileString(row->section, row->keyRead, row->defaultValue,
-                                                      row->capacity, iniPath);
+    const std::string value =
+        document.ReadProfileString(row->section, row->keyRead, row->defaultValue, row->capacity);
     LoadRow(*row, value, fields, actions);
   }
 }
 
+void LoadSettings(EditorFields& fields, const ActionList& actions, const std::string& iniPath) {
+  os::ReadOutcome file = os::ReadWholeFile(iniPath);
+  const FileDocument document(file.ok ? std::move(file.bytes) : std::string(), SchemaKeys(false),
+                              iniPath);
+  LoadSettings(fields, actions, document);
+}
+
 Status SaveSettings(const EditorFields& fields, const ActionList& actions,
-                    const std::string& iniPath, const ProfileStore& store) {
+                    const std::string& iniPath, SettingsDocument& document) {
   // Every value is formed and checked before the first write, so that a value the file cannot
   // take never leaves some keys written and others not.
   const auto schema = SettingsSchema();
@@ -143,7 +205,7 @@ Status SaveSettings(const EditorFields& fields, const ActionList& actions,
     if (!value) {
       return value.error();
     }
-    if (const auto problem = WhyUnwritable(value.value())) {
+    if (const auto problem = document.WhyUnwritable(value.value())) {
       return Error{"Nothing was saved: the value of " + std::string(row.label) +
                        " cannot be stored, " + *problem,
                    iniPath, ""};
@@ -152,9 +214,32 @@ Status SaveSettings(const EditorFields& fields, const ActionList& actions,
   }
   for (std::size_t i = 0; i < schema.size(); ++i) {
     if (Status failed =
-            store.WriteProfileString(schema[i].section, schema[i].keyWritten, values[i], iniPath)) {
+            document.WriteProfileString(schema[i].section, schema[i].keyWritten, values[i])) {
+      failed->path = iniPath;
       return failed;
     }
+  }
+  return std::nullopt;
+}
+
+Status SaveSettings(const EditorFields& fields, const ActionList& actions,
+                    const std::string& iniPath) {
+  // An existing file that cannot be read is left alone: replacing it would lose the rest of it.
+  os::ReadOutcome file = os::ReadWholeFile(iniPath);
+  if (!file.ok && !file.notFound) {
+    return Error{kNothingSaved, iniPath, "it could not be read: " + file.reason};
+  }
+  FileDocument document(std::move(file.bytes), SchemaKeys(true), iniPath);
+  if (Status failed = SaveSettings(fields, actions, iniPath, document)) {
+    return failed;
+  }
+  if (file.ok && !document.Document().Changed()) {
+    return std::nullopt;  // the file already holds every value
+  }
+  if (auto failure = os::ReplaceFileContents(iniPath, document.Document().Render())) {
+    failure->what = kNothingSaved;
+    failure->path = iniPath;
+    return failure;
   }
   return std::nullopt;
 }

@@ -112,6 +112,12 @@ const ReadCase kReadCases[] = {
     {"HighBytesAreWindows1252", "[s]\nk=caf\xE9 \x80\n", "s", "k", 100, "caf\xC3\xA9 \xE2\x82\xAC"},
     {"CapacityCountsCharactersNotUtf8Bytes", "[s]\nk=\xE9\xE9\xE9\n", "s", "k", 3,
      "\xC3\xA9\xC3\xA9"},
+    {"LoneCrEndsTheHeaderLine", "[s]\rk=1\r\n", "s", "k", 100, "1"},
+    {"LoneCrEndsAnEntryLine", "[s]\r\nk=1\rj=2\r\n", "s", "j", 100, "2"},
+    {"LoneCrIsNotPartOfValue", "[s]\r\nk=1\r\r\n", "s", "k", 100, "1"},
+    {"VerticalTabsAroundValueTrimmed", "[s]\nk=\v7\v\n", "s", "k", 100, "7"},
+    {"VerticalTabBeforeKeyTrimmed", "[s]\n\vk\v=7\n", "s", "k", 100, "7"},
+    {"VerticalTabsAroundSectionTrimmed", "\v[\vs\v]\nk=7\n", "s", "k", 100, "7"},
 };
 
 void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
@@ -125,6 +131,14 @@ TEST_P(ReadTest, ReadsValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadTest, ::testing::ValuesIn(kReadCases), CaseName<ReadCase>);
+
+TEST_F(ProfileStoreTest, DefaultLosesItsTrailingBlanks) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"ab  ", "ab"}, {"  a b \t ", "  a b \t"}, {"   ", ""}, {"1234567890  ", "123456789"}};
+  for (const auto& [defaultValue, expected] : cases) {
+    EXPECT_EQ(store_.ReadProfileString("s", "k", defaultValue, 10, ini_), expected) << defaultValue;
+  }
+}
 
 TEST_F(ProfileStoreTest, MissingOrUnreadableFileGivesDefault) {
   EXPECT_EQ(Read("s", "k"), kDefault);
@@ -186,6 +200,10 @@ const WriteCase kWriteCases[] = {
      "\xEF\xBB\xBF[s]\r\nk=2\r\n"},
     {"EmptyFileGetsCrLf", "", "hotkeys", "sos_f5", " 7", "[hotkeys]\r\nsos_f5= 7\r\n"},
     {"SameValueLeavesFileAlone", "[s]\nk=1 ; x\n", "s", "k", "1 ; x", "[s]\nk=1 ; x\n"},
+    {"LoneCrKeepsTheNextEntry", "[s]\r\nk=1\rj=2\r\n", "s", "k", "5", "[s]\r\nk=5\rj=2\r\n"},
+    {"NewKeyAfterLoneCrLine", "[s]\ra=1\r; b\n", "s", "k", "2", "[s]\ra=1\rk=2\r\n; b\n"},
+    {"NewKeyAfterLastLoneCr", "[s]\na=1\r", "s", "k", "2", "[s]\na=1\rk=2\n"},
+    {"KeyBetweenVerticalTabsFound", "[s]\n\vk\v=1\n", "s", "k", "2", "[s]\n\vk\v=2\n"},
 };
 
 void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
@@ -260,6 +278,45 @@ TEST_F(ProfileStoreTest, KeepsPermissions) {
   Write("s", "k", "2");
   EXPECT_EQ(fs::status(ini_).permissions(), mode);
   EXPECT_EQ(ReadBytes(ini_), "[s]\nk=2\n");
+}
+
+// --- UTF-16 files ------------------------------------------------------------------------------
+
+// `text` as a UTF-16LE file with its byte-order mark.
+std::string Utf16File(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+TEST_F(ProfileStoreTest, Utf16FileIsReadAndWrittenAsUtf16) {
+  // With a character no ANSI code page holds, one beyond the 16-bit range and a lone half of a
+  // pair, which must all survive.
+  WriteBytes(ini_, Utf16File(u"; lone \xD800 half\r\n[s]\r\nk=1\r\nname=\u0142\U0001F600\r\n"));
+  EXPECT_EQ(Read("s", "k"), "1");
+  EXPECT_EQ(Read("S", "NAME"), "\xC5\x82\xF0\x9F\x98\x80");
+  EXPECT_EQ(Read("s", "name", 2), "\xC5\x82");
+
+  Write("s", "k", " 5");
+  Write("s", "new", "\xC5\x82");
+  Write("t", "x", "y");
+  EXPECT_EQ(ReadBytes(ini_),
+            Utf16File(u"; lone \xD800 half\r\n[s]\r\nk= 5\r\nname=\u0142\U0001F600\r\n"
+                      u"new=\u0142\r\n[t]\r\nx=y\r\n"));
+  EXPECT_EQ(Read("s", "new"), "\xC5\x82");
+}
+
+TEST_F(ProfileStoreTest, Utf16FileCutInHalfACharacterIsNotWritten) {
+  const std::string before = Utf16File(u"[s]\r\nk=1\r\n") + "\n";
+  WriteBytes(ini_, before);
+  EXPECT_EQ(Read("s", "k"), "1");
+  const Status refused = store_.WriteProfileString("s", "k", "2", ini_);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->reason, "its UTF-16 text ends in the middle of a character");
+  EXPECT_EQ(ReadBytes(ini_), before);
 }
 
 // --- Failures -----------------------------------------------------------------------------------

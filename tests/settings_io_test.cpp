@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "settings/profile_store.hpp"
 #include "settings/settings_io.hpp"
 #include "test_support.hpp"
 
@@ -26,12 +29,12 @@ std::string Lower(std::string_view text) {
 
 using Call = std::tuple<std::string, std::string, std::string>;  // section, key, value
 
-// An in-memory settings file that records every call made to it.
-class RecordingStore : public ProfileStore {
+// An in-memory settings document that records every call made to it.
+class RecordingDocument : public SettingsDocument {
  public:
   std::string ReadProfileString(std::string_view section, std::string_view key,
-                                std::string_view defaultValue, std::size_t capacity,
-                                const std::string& /*path*/) const override {
+                                std::string_view defaultValue,
+                                std::size_t capacity) const override {
     reads.emplace_back(std::string(section), std::string(key), "");
     const auto found = entries.find({Lower(section), Lower(key)});
     // Like the real file, blanks around a stored value are not part of it.
@@ -41,11 +44,15 @@ class RecordingStore : public ProfileStore {
     return value.substr(0, capacity - 1);
   }
 
-  Status WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                            const std::string& path) const override {
+  std::optional<std::string> WhyUnwritable(std::string_view value) const override {
+    return zorvia::WhyUnwritable(value);
+  }
+
+  Status WriteProfileString(std::string_view section, std::string_view key,
+                            std::string_view value) override {
     writes.emplace_back(std::string(section), std::string(key), std::string(value));
     if (failAtWrite == writes.size()) {
-      return Error{"Could not save the settings file", path, "No space left on device"};
+      return Error{"Could not save the settings file", "", "No space left on device"};
     }
     entries[{Lower(section), Lower(key)}] = std::string(value);
     return std::nullopt;
@@ -79,12 +86,12 @@ ActionList TestActions() {
 class SettingsIoTest : public ::testing::Test {
  protected:
   const ActionList actions_ = TestActions();
-  RecordingStore store_;
+  RecordingDocument store_;
   EditorFields fields_;
 };
 
 TEST_F(SettingsIoTest, LoadReadsEveryEntryInItsOrderWithItsDefaultAndCapacity) {
-  LoadSettings(fields_, actions_, "zorvia.ini", store_);
+  LoadSettings(fields_, actions_, store_);
   std::vector<std::string> keys;
   for (const auto& [section, key, value] : store_.reads) {
     keys.push_back(section + "/" + key);
@@ -150,7 +157,7 @@ TEST_F(SettingsIoTest, LoadReadsEveryEntryInItsOrderWithItsDefaultAndCapacity) {
 }
 
 TEST_F(SettingsIoTest, EmptyFileGivesEveryDefault) {
-  LoadSettings(fields_, actions_, "zorvia.ini", store_);
+  LoadSettings(fields_, actions_, store_);
   for (const std::string* text : {&fields_.Text1, &fields_.Text15, &fields_.Text14, &fields_.Text3,
                                   &fields_.Text23, &fields_.Text24}) {
     EXPECT_EQ(*text, "strange");
@@ -170,7 +177,7 @@ TEST_F(SettingsIoTest, CheckBoxTicksOnlyForOneAndClearsOnEveryLoad) {
   for (const auto& [value, ticked] : cases) {
     store_.Set("display", "clearview", value);
     fields_.CVCheck = 1;
-    LoadSettings(fields_, actions_, "zorvia.ini", store_);
+    LoadSettings(fields_, actions_, store_);
     EXPECT_EQ(fields_.CVCheck, ticked) << '"' << value << '"';
   }
 }
@@ -181,7 +188,7 @@ TEST_F(SettingsIoTest, HotkeyValueSelectsTheEntryWithThatId) {
       {"1059", 95}, {"&H401", 61}, {"strange", 0}, {"", 0}};
   for (const auto& [value, index] : cases) {
     store_.Set("hotkeys", "sos_f5", value);
-    LoadSettings(fields_, actions_, "zorvia.ini", store_);
+    LoadSettings(fields_, actions_, store_);
     EXPECT_EQ(fields_.Combo1.selection, index) << '"' << value << '"';
     EXPECT_EQ(fields_.Combo1.text, actions_[static_cast<std::size_t>(index)].name);
     EXPECT_EQ(fields_.Combo1.keptValue, "");
@@ -192,7 +199,7 @@ TEST_F(SettingsIoTest, UnknownHotkeyValueIsKeptAndSavedBackUnchanged) {
   for (const std::string value : {"1024", "2000", "7.5", "-1", "61"}) {
     store_.Set("hotkeys", "sos_shiftf7", value);
     fields_.Combo6.selection = 3;  // a previous selection must not survive the revert
-    LoadSettings(fields_, actions_, "zorvia.ini", store_);
+    LoadSettings(fields_, actions_, store_);
     EXPECT_EQ(fields_.Combo6, (HotkeyField{-1, value, value}));
 
     store_.writes.clear();
@@ -211,7 +218,7 @@ TEST_F(SettingsIoTest, ColourComponentsComposeTheSwatchTheWayTheGameStoresThem) 
   store_.Set("Chat Colours", "colour6_red", "18");
   store_.Set("Chat Colours", "colour6_green", "52");
   store_.Set("Chat Colours", "colour6_blue", "86");
-  LoadSettings(fields_, actions_, "zorvia.ini", store_);
+  LoadSettings(fields_, actions_, store_);
   EXPECT_EQ(fields_.Command8[3], 0x00FF0000U);  // drawn blue
   EXPECT_EQ(fields_.Command8[0], 0x000000FFU);  // drawn red
   EXPECT_EQ(fields_.Command8[6], 0x00123456U);
@@ -229,7 +236,7 @@ TEST_F(SettingsIoTest, ColourComponentIsRoundedAndHeldWithinAByte) {
       {"9e99", 255}, {"-9e9", 0},  {"&HFF", 255}, {"&H10", 16}, {"abc", 0}, {"", 0}};
   for (const auto& [value, component] : cases) {
     store_.Set("Chat Colours", "colour2_green", value);
-    LoadSettings(fields_, actions_, "zorvia.ini", store_);
+    LoadSettings(fields_, actions_, store_);
     EXPECT_EQ(fields_.Command8[2], component << 8) << '"' << value << '"';
   }
 }
@@ -285,7 +292,7 @@ TEST_F(SettingsIoTest, SaveWritesAll57EntriesInOrderAndForm) {
                                       {skill, "blacksmithing", "v19"},
                                       {skill, "enchanting", "v20"},
                                       {"display", "width", "640"},
-                                      {"display", "height", " 480 "},
+                                      {"display", "height", "\" 480 \""},
                                       {"display", "screenshot", ""},
                                       {"hotkeys", "sos_f5", " 7"},
                                       {"hotkeys", "sos_shiftf5", " 0"},
@@ -323,7 +330,7 @@ TEST_F(SettingsIoTest, SaveWritesAll57EntriesInOrderAndForm) {
 }
 
 TEST_F(SettingsIoTest, HotkeyTextNamingNoActionRefusesTheSaveBeforeAnyWrite) {
-  LoadSettings(fields_, actions_, "zorvia.ini", store_);
+  LoadSettings(fields_, actions_, store_);
   fields_.Combo4 = {-1, "Fireblast", ""};
   const Status refused = SaveSettings(fields_, actions_, "zorvia.ini", store_);
   ASSERT_TRUE(refused);
@@ -338,7 +345,7 @@ TEST_F(SettingsIoTest, HotkeyTextNamingNoActionRefusesTheSaveBeforeAnyWrite) {
 }
 
 TEST_F(SettingsIoTest, TextTheFileCannotHoldRefusesTheSaveBeforeAnyWrite) {
-  LoadSettings(fields_, actions_, "zorvia.ini", store_);
+  LoadSettings(fields_, actions_, store_);
   fields_.Text24 = "5\r\n[hotkeys]";
   const Status refused = SaveSettings(fields_, actions_, "zorvia.ini", store_);
   ASSERT_TRUE(refused);
@@ -347,7 +354,7 @@ TEST_F(SettingsIoTest, TextTheFileCannotHoldRefusesTheSaveBeforeAnyWrite) {
 }
 
 TEST_F(SettingsIoTest, FailedWriteStopsTheSaveAndIsReturned) {
-  LoadSettings(fields_, actions_, "zorvia.ini", store_);
+  LoadSettings(fields_, actions_, store_);
   store_.failAtWrite = 3;
   const Status failed = SaveSettings(fields_, actions_, "/games/zorvia/zorvia.ini", store_);
   ASSERT_TRUE(failed);
@@ -409,6 +416,70 @@ TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameFieldsAndKeepsForeignLines) {
   EXPECT_THAT(written, HasSubstr("sos_f6=4096\r\n"));
   EXPECT_THAT(written, HasSubstr("[Network]\r\nServer=play.example\r\n"));
   EXPECT_EQ(written.find("pickpocket"), std::string::npos);  // no second entry in lower case
+}
+
+TEST_F(SettingsFileTest, SavedTextReadsBackAsTheEditorHeldIt) {
+  struct Case {
+    std::string_view stored;  // in the file before
+    std::string_view shown;   // in the editor after the load
+    std::string_view saved;   // in the file after a save with no edit
+  };
+  const Case cases[] = {
+      {R"(""5"")", R"("5")", R"(""5"")"},
+      {R"(" 5 ")", " 5 ", R"(" 5 ")"},
+      {"\"\t5\"", "\t5", "\"\t5\""},
+      {"'5\v'", "5\v", "\"5\v\""},
+      {R"("'x'")", "'x'", R"("'x'")"},
+      {R"("x')", R"("x')", R"("x')"},
+      {R"(")", R"(")", R"(")"},
+      {"", "", ""},
+      {R"( a "b" c )", R"(a "b" c)", R"(a "b" c)"},
+      {"''", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    testing::WriteBytes(
+        ini_, "[Active Skill Layer]\r\nPickpocket=" + std::string(c.stored) + "\r\n; next\r\n");
+    EditorFields fields;
+    LoadSettings(fields, actions_, ini_);
+    EXPECT_EQ(fields.Text1, c.shown);
+    ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+    EXPECT_THAT(testing::ReadBytes(ini_),
+                HasSubstr("[Active Skill Layer]\r\nPickpocket=" + std::string(c.saved) +
+                          "\r\ntelekenesis=strange\r\n"));
+    EditorFields again;
+    LoadSettings(again, actions_, ini_);
+    EXPECT_EQ(again, fields);
+  }
+}
+
+TEST_F(SettingsFileTest, FailedSaveChangesNothingAndSaysSo) {
+  EditorFields fields;
+  LoadSettings(fields, actions_, ini_);
+  fields.Text1 = "9";
+  // A folder where the file should be cannot be read; in a missing folder nothing can be created.
+  std::filesystem::create_directory(ini_);
+  const std::string missing = dir_.File("missing/zorvia.ini");
+  for (const std::string& path : {ini_, missing}) {
+    SCOPED_TRACE(path);
+    const Status failed = SaveSettings(fields, actions_, path);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->what, "Could not save the settings file; nothing in it was changed");
+    EXPECT_EQ(failed->path, path);
+    EXPECT_FALSE(failed->reason.empty());
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(ini_));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("missing")));
+}
+
+TEST_F(SettingsFileTest, SaveWithNothingChangedLeavesTheFileAlone) {
+  EditorFields fields;
+  LoadSettings(fields, actions_, ini_);
+  ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+  const auto written = std::filesystem::last_write_time(ini_);
+  std::filesystem::last_write_time(ini_, written - std::chrono::hours(1));
+  ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+  EXPECT_EQ(std::filesystem::last_write_time(ini_), written - std::chrono::hours(1));
 }
 
 TEST_F(SettingsFileTest, LongTextIsCutToNinetyNineCharacters) {

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvia {
+
+// A section and key a document is opened for. Names are UTF-8.
+struct IniKey {
+  std::string_view section;
+  std::string_view key;
+};
+
+// The content of one INI file, parsed once, with writes applied in memory.
+//
+// Reads follow the rules of the Windows private-profile functions the game uses. A write follows
+// the rules of a single write to the file: it changes the value of the key's entry in place, or
+// adds a line after the section's last entry, or adds the section at the end of the file. After
+// any sequence of writes, `Render` gives byte for byte the file that the same writes made one at
+// a time would leave, built in one pass over the original bytes.
+//
+// The one pass that opens the document looks up only the keys it is opened for; those are the
+// only keys it reads and writes. That keeps a large file (of which the editor knows a few dozen
+// entries) cheap: whole sections it does not ask for are skipped at the speed of a memory search.
+//
+// A file that starts with the UTF-16LE byte-order mark is read and written as UTF-16LE; every
+// other file is ANSI code page bytes (a UTF-8 byte-order mark is kept and skipped).
+class IniDocument {
+ public:
+  // `bytes`: the file's content, empty for a missing file.
+  IniDocument(std::string bytes, std::span<const IniKey> keys);
+
+  // The value of `key` in `section` as the game reads it, or `defaultValue` when the section or
+  // the key is absent; cut to its first `capacity - 1` characters.
+  [[nodiscard]] std::string Read(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue, std::size_t capacity) const;
+
+  // Why `value` cannot stand in this file (a line break, a NUL, a character its encoding lacks),
+  // or nothing.
+  [[nodiscard]] std::optional<std::string> WhyUnwritable(std::string_view value) const;
+
+  // Sets `key` in `section` to `value`, character for character. Refuses (changing nothing) a
+  // name that would break the file or a value it cannot hold, and says why.
+  [[nodiscard]] std::optional<std::string> Write(std::string_view section, std::string_view key,
+                                                 std::string_view value);
+
+  // Whether the writes so far change any byte of the file.
+  [[nodiscard]] bool Changed() const;
+
+  // The file's bytes with every write applied.
+  [[nodiscard]] std::string Render() const;
+
+ private:
+  struct SectionSlot {
+    std::string name;                // as the file would hold it, without blanks around it
+    bool storable = true;            // false: the file's encoding cannot hold the name
+    bool inFile = false;             // its first header was found
+    std::size_t anchor = 0;          // end of its header or of its last entry line
+    bool anchorBroken = true;        // that line ends with a line break
+    std::vector<std::size_t> keys;   // its key slots
+    std::vector<std::size_t> added;  // key slots added after the anchor, in order
+  };
+  struct KeySlot {
+    std::size_t section = 0;
+    std::string name;  // as looked up (and, once added, as written), without blanks around it
+    bool inFile = false;
+    bool added = false;
+    std::size_t valueBegin = 0;  // the entry's raw value: after the "=" up to the line break
+    std::size_t valueEnd = 0;
+    std::optional<std::string> written;  // in the file's encoding
+  };
+
+  void Parse();
+  [[nodiscard]] std::optional<std::string> Encode(std::string_view utf8) const;
+  [[nodiscard]] std::string Decode(std::string_view text) const;
+  [[nodiscard]] bool Matches(std::string_view stored, std::string_view name) const;
+  [[nodiscard]] std::optional<std::size_t> FindSection(std::string_view name) const;
+  [[nodiscard]] std::optional<std::size_t> FindKey(std::size_t section,
+                                                   std::string_view name) const;
+  [[nodiscard]] std::string_view ValueText(const KeySlot& slot) const;
+
+  bool utf16_ = false;
+  std::optional<std::string> unwritableWhy_;  // why no write may change this file at all
+  std::string text_;       // ANSI bytes, or for a UTF-16LE file its text as (WTF-)8-bit units
+  std::size_t start_ = 0;  // after a byte-order mark
+  std::string_view lineBreak_ = "\r\n";
+  std::vector<SectionSlot> sections_;
+  std::vector<KeySlot> keys_;
+  std::vector<std::size_t> appended_;  // section slots added at the end of the file, in order
+};
+
+}  // namespace zorvia

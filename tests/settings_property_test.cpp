@@ -1,0 +1,238 @@
+// A load and a save over many generated settings files: the one-parse load reads what 57 single
+// reads would, and the one-replace save writes byte for byte what 57 single writes would.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ansi_text.hpp"
+#include "settings/ini_document.hpp"
+#include "settings/profile_store.hpp"
+#include "settings/settings_io.hpp"
+#include "settings/settings_schema.hpp"
+#include "test_support.hpp"
+
+namespace zorvia {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+// Seeded, and drawn without the standard distributions so that every platform makes the same
+// files.
+class Dice {
+ public:
+  explicit Dice(std::uint32_t seed) : engine_(seed) {}
+  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(engine_() % n); }
+  bool OneIn(std::size_t n) { return Below(n) == 0; }
+  template <typename T, std::size_t N>
+  const T& Pick(const T (&items)[N]) {
+    return items[Below(N)];
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+const char* const kBlanks[] = {"", "", "", " ", "\t", "\v", "  "};
+const char* const kBreaks[] = {"\r\n", "\r\n", "\n", "\n", "\r"};
+const char* const kValues[] = {"1",    " 7 ",       "\"5\"",   "'x'",  "\"\"5\"\"", "",
+                               "1025", "\v3\v",     "strange", "&H10", "a=b",       "300",
+                               "0",    " \" 4 \" ", "'y\"",    "12.5", "\"",        "caf\xE9"};
+
+std::string RandomCase(std::string_view name, Dice& dice) {
+  std::string out(name);
+  for (char& c : out) {
+    if (dice.OneIn(3) && c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (dice.OneIn(3) && c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+// A file in the game's shape with every kind of line the reader tells apart: headers of known and
+// foreign sections (with duplicates, odd case, blanks, comments after "]", no "]"), entries of
+// known and foreign keys (duplicates, commented out, before any header), values with blanks and
+// quotes, blank and junk lines, every line ending, a missing last line break and a byte-order
+// mark; now and then as UTF-16LE.
+std::string RandomFile(Dice& dice) {
+  const auto schema = SettingsSchema();
+  const char* const foreign[] = {"Network", "display2", "Active Skill", "hotkey"};
+  std::string text = dice.OneIn(8) ? "\xEF\xBB\xBF" : "";
+  const std::size_t lines = dice.Below(60);
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::size_t kind = dice.Below(10);
+    const SchemaRow& row = schema[dice.Below(schema.size())];
+    text += dice.Pick(kBlanks);
+    if (kind < 2) {
+      const std::string name = dice.OneIn(4) ? dice.Pick(foreign) : std::string(row.section);
+      text += "[" + std::string(dice.Pick(kBlanks)) + RandomCase(name, dice) + dice.Pick(kBlanks);
+      text += dice.OneIn(10) ? "" : "]";
+      text += dice.OneIn(5) ? " ; note" : "";
+    } else if (kind < 8) {
+      const std::string_view key = dice.OneIn(2) ? row.keyRead : row.keyWritten;
+      text += dice.OneIn(10) ? ";" : "";
+      text += dice.OneIn(6) ? std::string("other") : RandomCase(key, dice);
+      text += std::string(dice.Pick(kBlanks)) + "=" + dice.Pick(kValues);
+    } else if (kind == 8) {
+      text += dice.OneIn(2) ? "; a comment" : "no equals here";
+    }
+    text += (i + 1 == lines && dice.OneIn(3)) ? "" : dice.Pick(kBreaks);
+  }
+  if (dice.OneIn(10)) {
+    std::string wide = "\xFF\xFE";
+    for (const char c : text) {
+      wide += c;
+      wide += '\0';
+    }
+    return wide;
+  }
+  return text;
+}
+
+// The passes' reads and writes, each made as a single call the way the game's own functions are
+// called: reads on the file, writes on a copy of its bytes in memory, each re-reading the bytes
+// the previous one left and finding its one key (as WriteProfileString does, without the disk).
+class SingleCalls final : public SettingsDocument {
+ public:
+  explicit SingleCalls(std::string path) : path_(std::move(path)) {}
+  std::string ReadProfileString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue,
+                                std::size_t capacity) const override {
+    return ProfileStore().ReadProfileString(section, key, defaultValue, capacity, path_);
+  }
+  std::optional<std::string> WhyUnwritable(std::string_view value) const override {
+    return IniDocument(bytes_, {}).WhyUnwritable(value);
+  }
+  Status WriteProfileString(std::string_view section, std::string_view key,
+                            std::string_view value) override {
+    const IniKey wanted[] = {{section, key}};
+    IniDocument document(bytes_, wanted);
+    if (auto why = document.Write(section, key, value)) {
+      return Error{"refused", path_, *why};
+    }
+    if (document.Changed()) {
+      bytes_ = document.Render();
+    }
+    return std::nullopt;
+  }
+
+  std::string bytes_;
+
+ private:
+  std::string path_;
+};
+
+// An action list like the game's: (none), 60 spells, 35 skills.
+ActionList Actions() {
+  ActionList actions;
+  actions[0] = {"(none)", 0};
+  for (int i = 1; i < 96; ++i) {
+    const int id = i <= 60 ? i : 1025 + (i - 61);
+    actions[static_cast<std::size_t>(i)] = {"Action " + std::to_string(id),
+                                            static_cast<std::int16_t>(id)};
+  }
+  return actions;
+}
+
+void Edit(EditorFields& fields, Dice& dice) {
+  for (const SchemaRow& row : SettingsSchema()) {
+    if (!dice.OneIn(3)) {
+      continue;  // most settings as loaded
+    }
+    switch (row.kind) {
+      case FieldKind::kText:
+        fields.*row.text = AnsiToUtf8(dice.Pick(kValues));
+        break;
+      case FieldKind::kCheck:
+        fields.*row.check = static_cast<int>(dice.Below(2));
+        break;
+      case FieldKind::kHotkey:
+        (fields.*row.hotkey).selection = static_cast<int>(dice.Below(96));
+        break;
+      case FieldKind::kColour:
+        fields.Command8.at(static_cast<std::size_t>(row.swatch)) =
+            static_cast<SwatchColour>(dice.Below(0x1000000));
+        break;
+    }
+  }
+}
+
+constexpr int kFiles = 400;
+
+TEST(SettingsPropertyTest, OneParseLoadReadsWhatSingleReadsRead) {
+  ScratchDir dir;
+  const std::string ini = dir.File("zorvia.ini");
+  const ActionList actions = Actions();
+  const auto schema = SettingsSchema();
+  std::vector<IniKey> keys;
+  for (const SchemaRow& row : schema) {
+    keys.push_back({row.section, row.keyRead});
+  }
+  Dice dice(20240611);
+  for (int n = 0; n < kFiles; ++n) {
+    const std::string file = RandomFile(dice);
+    SCOPED_TRACE("file " + std::to_string(n) + ": " + ::testing::PrintToString(file));
+    WriteBytes(ini, file);
+
+    const IniDocument document(file, keys);
+    for (const SchemaRow& row : schema) {
+      ASSERT_EQ(document.Read(row.section, row.keyRead, row.defaultValue, row.capacity),
+                ProfileStore().ReadProfileString(row.section, row.keyRead, row.defaultValue,
+                                                 row.capacity, ini))
+          << row.section << "/" << row.keyRead;
+    }
+    EditorFields once;
+    EditorFields single;
+    LoadSettings(once, actions, ini);
+    LoadSettings(single, actions, SingleCalls(ini));
+    ASSERT_EQ(once, single);
+  }
+}
+
+TEST(SettingsPropertyTest, OneReplaceSaveWritesWhatSingleWritesWrite) {
+  ScratchDir dir;
+  const std::string batch = dir.File("batch.ini");
+  const std::string single = dir.File("single.ini");
+  const ActionList actions = Actions();
+  Dice dice(77);
+  for (int n = 0; n < kFiles; ++n) {
+    const std::string file = RandomFile(dice);
+    SCOPED_TRACE("file " + std::to_string(n) + ": " + ::testing::PrintToString(file));
+    SingleCalls calls(batch);
+    if (dice.OneIn(20)) {
+      std::filesystem::remove(batch);
+    } else {
+      WriteBytes(batch, file);
+      calls.bytes_ = file;
+    }
+    EditorFields fields;
+    LoadSettings(fields, actions, batch);
+    Edit(fields, dice);
+
+    const Status once = SaveSettings(fields, actions, batch);
+    const Status each = SaveSettings(fields, actions, batch, calls);
+    ASSERT_EQ(once.has_value(), each.has_value()) << (once ? once->Describe() : each->Describe());
+    ASSERT_EQ(ReadBytes(batch), calls.bytes_);
+
+    // And the file reads back as the editor held it.
+    EditorFields again;
+    LoadSettings(again, actions, batch);
+    for (const SchemaRow& row : SettingsSchema()) {
+      if (row.kind == FieldKind::kText) {
+        ASSERT_EQ(again.*row.text, fields.*row.text) << row.label;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorvia
