@@ -2,13 +2,15 @@
 
 Start-up: per hyperfine round the median of each program's runs, then the median over the rounds
 of the pair-by-pair ratios. Memory: the median of the paired ratios of peak resident sizes.
-Settings: per benchmark the median over its repetitions; each ratio is the operation's median over
-its floor's, and the growth the 100 MiB median over the 1 MiB one.
+Settings: every iteration times the operation and its floor one after the other; per benchmark the
+ratio is the median over the repetitions of each repetition's operation time over its floor time,
+and the growth the 100 MiB median over the 1 MiB one, for the operation and for its floor.
 """
 
 import glob
 import json
 import os
+import re
 import statistics
 import sys
 
@@ -35,18 +37,19 @@ def memory_ratio(folder):
     return statistics.median(editor) / 1024, statistics.median(bare) / 1024, statistics.median(ratios)
 
 
-def settings_medians(folder):
+def settings_runs(folder):
+    """Per benchmark (Load/1MiB, say) the repetitions' times and floor times, in ms."""
     path = os.path.join(folder, "settings.json")
     if not os.path.exists(path):
         return {}
-    times = {}
+    runs = {}
     for run in json.load(open(path))["benchmarks"]:
         if run.get("run_type") != "iteration" or run.get("error_occurred"):
             continue
-        name = run["run_name"].split("/real_time")[0]
+        name = re.sub(r"/(real|manual)_time$", "", run["run_name"])
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
-        times.setdefault(name, []).append(run["real_time"] * scale)
-    return {name: statistics.median(values) for name, values in times.items()}
+        runs.setdefault(name, []).append((run["real_time"] * scale, run["floor_ms"]))
+    return runs
 
 
 def shown(value, unit):
@@ -74,22 +77,32 @@ def main():
     add("Start-up to first paint ÷ bare window", startup_ratio(folder), "ms", "≤ 1.10")
     add("Peak memory ÷ bare window", memory_ratio(folder), "MiB", "≤ 1.10")
 
-    medians = settings_medians(folder)
+    runs = settings_runs(folder)
     sizes = ["2KiB", "100KiB", "1MiB", "100MiB"]
 
-    def pair(operation, floor):
-        if operation in medians and floor in medians:
-            return medians[operation], medians[floor], medians[operation] / medians[floor]
-        return None
+    def against_floor(name):
+        if name not in runs:
+            return None
+        times = [t for t, _ in runs[name]]
+        floors = [f for _, f in runs[name]]
+        ratios = [t / f for t, f in runs[name]]
+        return statistics.median(times), statistics.median(floors), statistics.median(ratios)
+
+    def growth(kind, column):
+        small, large = runs.get(f"{kind}/1MiB"), runs.get(f"{kind}/100MiB")
+        if not small or not large:
+            return None
+        small_median = statistics.median(run[column] for run in small)
+        large_median = statistics.median(run[column] for run in large)
+        return large_median, small_median, large_median / small_median
 
     for size in sizes:
-        add(f"Load ÷ read once, {size}", pair(f"Load/{size}", f"LoadFloor/{size}"), "ms", "≤ 1.3")
+        add(f"Load ÷ read once, {size}", against_floor(f"Load/{size}"), "ms", "≤ 1.3")
     for size in sizes:
-        add(f"Save ÷ read and replace once, {size}", pair(f"Save/{size}", f"SaveFloor/{size}"), "ms",
-            "≤ 1.5")
-    for kind in ["Load", "Save"]:
-        add(f"{kind} time, 100 MiB ÷ 1 MiB (100 × the bytes)", pair(f"{kind}/100MiB", f"{kind}/1MiB"),
-            "ms", "≤ 105")
+        add(f"Save ÷ read and replace once, {size}", against_floor(f"Save/{size}"), "ms", "≤ 1.5")
+    for kind, floor in [("Load", "read once"), ("Save", "read and replace once")]:
+        add(f"{kind} time, 100 MiB ÷ 1 MiB (100 × the bytes)", growth(kind, 0), "ms", "≤ 105")
+        add(f"Its floor, {floor}, 100 MiB ÷ 1 MiB", growth(kind, 1), "ms", "(the machine)")
 
     header = ("Measure", "Median", "Against (median)", "Ratio", "Target")
     print("| " + " | ".join(header) + " |")

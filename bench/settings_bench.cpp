@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -19,9 +20,9 @@
 #include "settings/settings_io.hpp"
 
 // LoadSettings and SaveSettings on generated settings files of several sizes, each beside its
-// floor measured the same way in the same run: reading the file once (for a load), and reading it
-// once and replacing it once (for a save). The floors use plain POSIX calls, so they stand for
-// what the work would cost done once, whatever the settings code does.
+// floor, timed in the same iterations: reading the file once (for a load), and reading it once and
+// replacing it once (for a save). The floors use plain POSIX calls, so they stand for what the
+// work would cost done once, whatever the settings code does.
 namespace {
 
 namespace fs = std::filesystem;
@@ -250,6 +251,40 @@ std::string WorkingCopy(const std::string& source, const char* use) {
   return copy;
 }
 
+// Times the operation and its floor one after the other in every iteration, which of the two goes
+// first changing each time, so that each pair meets the same state of the machine (the disk's
+// flush queue above all). The benchmark's time is the operation's; the counter floor_ms is the
+// floor's mean over the same iterations.
+template <typename Operation, typename Floor>
+void Paired(benchmark::State& state, std::size_t bytes, const Operation& operation,
+            const Floor& floor) {
+  using Clock = std::chrono::steady_clock;
+  const auto secondsOf = [](const auto& work) {
+    const Clock::time_point start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  double floorSeconds = 0;
+  bool floorFirst = false;
+  for (auto _ : state) {
+    floorFirst = !floorFirst;
+    double seconds = 0;
+    if (floorFirst) {
+      floorSeconds += secondsOf(floor);
+      seconds = secondsOf(operation);
+    } else {
+      seconds = secondsOf(operation);
+      floorSeconds += secondsOf(floor);
+    }
+    state.SetIterationTime(seconds);
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["floor_ms"] = benchmark::Counter(floorSeconds * 1e3 / iterations);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bytes));
+}
+
+// LoadSettings, beside one read of the whole file.
 void Load(benchmark::State& state, const FileSize& size) {
   const std::string path = FileFor(size);
   if (path.empty()) {
@@ -258,26 +293,20 @@ void Load(benchmark::State& state, const FileSize& size) {
   }
   const ActionList actions = Actions();
   EditorFields fields;
-  for (auto _ : state) {
-    zorvia::LoadSettings(fields, actions, path);
-    benchmark::DoNotOptimize(fields);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size.bytes));
+  Paired(
+      state, size.bytes,
+      [&] {
+        zorvia::LoadSettings(fields, actions, path);
+        benchmark::DoNotOptimize(fields);
+      },
+      [&] {
+        std::string bytes = ReadOnce(path);
+        benchmark::DoNotOptimize(bytes);
+      });
 }
 
-void LoadFloor(benchmark::State& state, const FileSize& size) {
-  const std::string path = FileFor(size);
-  if (path.empty()) {
-    state.SkipWithError("not enough free disk space for this size");
-    return;
-  }
-  for (auto _ : state) {
-    std::string bytes = ReadOnce(path);
-    benchmark::DoNotOptimize(bytes);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size.bytes));
-}
-
+// SaveSettings, each time changing all 57 values, beside one read and one atomic replace of a
+// copy of the same file.
 void Save(benchmark::State& state, const FileSize& size) {
   const std::string source = FileFor(size);
   if (source.empty()) {
@@ -285,51 +314,42 @@ void Save(benchmark::State& state, const FileSize& size) {
     return;
   }
   const std::string path = WorkingCopy(source, "save");
+  const std::string floorPath = WorkingCopy(source, "floor");
   const ActionList actions = Actions();
   const std::array<EditorFields, 2> sets = AlternateFields(actions);
   std::size_t next = 0;
-  for (auto _ : state) {
-    if (const zorvia::Status failed = zorvia::SaveSettings(sets.at(next), actions, path)) {
-      state.SkipWithError((failed->what + ": " + failed->reason).c_str());
-      break;
-    }
-    next = 1 - next;
+  std::string failure;
+  Paired(
+      state, size.bytes,
+      [&] {
+        if (const zorvia::Status failed = zorvia::SaveSettings(sets.at(next), actions, path)) {
+          failure = failed->what + ": " + failed->reason;
+        }
+        next = 1 - next;
+      },
+      [&] { ReplaceOnce(floorPath, ReadOnce(floorPath)); });
+  if (!failure.empty()) {
+    state.SkipWithError(failure.c_str());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size.bytes));
   fs::remove(path);
-}
-
-void SaveFloor(benchmark::State& state, const FileSize& size) {
-  const std::string source = FileFor(size);
-  if (source.empty()) {
-    state.SkipWithError("not enough free disk space for this size");
-    return;
-  }
-  const std::string path = WorkingCopy(source, "floor");
-  for (auto _ : state) {
-    const std::string bytes = ReadOnce(path);
-    ReplaceOnce(path, bytes);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size.bytes));
-  fs::remove(path);
+  fs::remove(floorPath);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using Runner = void (*)(benchmark::State&, const FileSize&);
-  const std::array<std::pair<const char*, Runner>, 4> kinds = {{
+  const std::array<std::pair<const char*, Runner>, 2> kinds = {{
       {"Load", &Load},
-      {"LoadFloor", &LoadFloor},
       {"Save", &Save},
-      {"SaveFloor", &SaveFloor},
   }};
   for (const FileSize& size : kSizes) {
     for (const auto& [kind, run] : kinds) {
-      benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(
+      benchmark::RegisterBenchmark(
           (std::string(kind) + "/" + size.name).c_str(),
-          [run = run, &size](benchmark::State& state) { run(state, size); });
-      bench->Unit(benchmark::kMillisecond)->UseRealTime();
+          [run = run, &size](benchmark::State& state) { run(state, size); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime();
     }
   }
   benchmark::Initialize(&argc, argv);
