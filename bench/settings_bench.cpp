@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -200,16 +201,24 @@ std::string FileFor(const FileSize& size) {
 
 // The floors: one read of the whole file; one atomic replace (temporary file beside it, write,
 // fsync, rename, fsync of the folder), as a careful save does it.
-std::string ReadOnce(const std::string& path) {
+// The buffer is left uninitialised, as a reader that fills it at once has no need to clear it.
+struct FileBytes {
+  std::unique_ptr<char[]> data;  // NOLINT(*-avoid-c-arrays): a buffer, not a container
+  std::size_t size = 0;
+  [[nodiscard]] std::string_view view() const { return {data.get(), size}; }
+};
+
+FileBytes ReadOnce(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0) {
     Fail("cannot open", path);
   }
-  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  FileBytes bytes{std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(info.st_size)),
+                  static_cast<std::size_t>(info.st_size)};
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+  while (done < bytes.size) {
+    const ssize_t got = ::read(fd, bytes.data.get() + done, bytes.size - done);
     if (got <= 0) {
       Fail("cannot read", path);
     }
@@ -300,8 +309,8 @@ void Load(benchmark::State& state, const FileSize& size) {
         benchmark::DoNotOptimize(fields);
       },
       [&] {
-        std::string bytes = ReadOnce(path);
-        benchmark::DoNotOptimize(bytes);
+        FileBytes bytes = ReadOnce(path);
+        benchmark::DoNotOptimize(bytes.data.get());
       });
 }
 
@@ -327,7 +336,7 @@ void Save(benchmark::State& state, const FileSize& size) {
         }
         next = 1 - next;
       },
-      [&] { ReplaceOnce(floorPath, ReadOnce(floorPath)); });
+      [&] { ReplaceOnce(floorPath, ReadOnce(floorPath).view()); });
   if (!failure.empty()) {
     state.SkipWithError(failure.c_str());
   }
