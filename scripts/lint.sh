@@ -12,7 +12,8 @@ clang-format --dry-run --Werror "${sources[@]}"
 
 # Test files use GoogleTest's macros, which the checks are not meant for; the program's own code
 # is checked file by file, several at a time.
-mapfile -t checked < <(git ls-files 'core/*.cpp' 'catalogues/*.cpp' 'settings/*.cpp' 'editor/*.cpp' 'ui/*.cpp' 'app/*.cpp' 'fuzz/*.cpp')
+mapfile -t checked < <(git ls-files 'core/*.cpp' 'catalogues/*.cpp' 'settings/*.cpp' 'editor/*.cpp' 'ui/*.cpp' 'app/*.cpp' \
+  'fuzz/*.cpp' 'bench/*.cpp' ':!bench/*_test.cpp')
 echo "== clang-tidy (${#checked[@]} files)"
 # WarningsAsErrors in .clang-tidy makes any finding fail the run.
 if ! printf '%s\n' "${checked[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy -p build/default --quiet; then

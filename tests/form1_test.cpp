@@ -15,6 +15,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -683,6 +684,35 @@ TEST(FontFit, EveryCaptionFitsItsControl) {
   for (const QLineEdit* text : window.findChildren<QLineEdit*>()) {
     EXPECT_LE(text->fontMetrics().height() + 4, text->height()) << text->objectName().toStdString();
   }
+}
+
+// Every hotkey box opens a list wide enough for its longest name, as measured in that box's own
+// list, although the width is measured only once for all eight.
+TEST_F(Form1Test, HotkeyListsFitTheLongestName) {
+  for (const QComboBox* combo : window->findChildren<QComboBox*>()) {
+    SCOPED_TRACE(combo->objectName().toStdString());
+    const QAbstractItemView* list = combo->view();
+    int longest = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+      longest = std::max(longest, list->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    }
+    EXPECT_EQ(list->minimumWidth(), list->sizeHintForColumn(0) +
+                                        combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                        2 * list->frameWidth());
+    EXPECT_GT(list->minimumWidth(), longest);
+  }
+}
+
+// Building the window leaves the application's font, which message boxes and the colour dialog
+// use, as it was.
+TEST(Form1Font, ApplicationFontStaysAsItWas) {
+  const QFont before = QGuiApplication::font();
+  GameDir game;
+  FakePrompts prompts;
+  Result<std::unique_ptr<Form1>> loaded = Form1::Load(prompts, game.path());
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(QGuiApplication::font(), before);
+  EXPECT_NE(loaded.value()->font(), before);
 }
 
 }  // namespace

@@ -82,6 +82,11 @@ Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFont(WindowFont());
+  // A text box lays out its text in the application's font before it takes the window's. With the
+  // window's font as the application's while the controls are made, no second font is loaded and
+  // no text is laid out twice; the application's own font comes back for every other window.
+  const QFont applicationFont = QGuiApplication::font();
+  QGuiApplication::setFont(font());
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientArea"));
@@ -92,6 +97,7 @@ Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(
   CreateMenus();
   CreateControls();
   ConnectHandlers();
+  QGuiApplication::setFont(applicationFont);
 }
 
 void Form1::CreateMenus() {
@@ -265,6 +271,9 @@ void Form1::FillHotkeyLists() {
   for (const ActionEntry& entry : editor_->actions()) {
     names.push_back(QString::fromStdString(entry.name));
   }
+  // The open list is wide enough for the longest name, even where the box is narrower. All eight
+  // boxes hold the same names in the same font and style, so the width is measured once.
+  int listWidth = -1;
   for (QComboBox* combo : findChildren<QComboBox*>()) {
     const QSignalBlocker blocker(combo);
     const QString designText = combo->currentText();
@@ -272,11 +281,12 @@ void Form1::FillHotkeyLists() {
     // Adding to an empty list picks its first item; the box is to stay unpicked.
     combo->setCurrentIndex(-1);
     combo->setEditText(designText);
-    // The open list is wide enough for the longest name, even where the box is narrower.
     QAbstractItemView* list = combo->view();
-    list->setMinimumWidth(list->sizeHintForColumn(0) +
-                          combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                          2 * list->frameWidth());
+    if (listWidth < 0) {
+      listWidth = list->sizeHintForColumn(0) +
+                  combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * list->frameWidth();
+    }
+    list->setMinimumWidth(listWidth);
   }
 }
 

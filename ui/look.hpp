@@ -18,8 +18,7 @@ inline QRect Px(const Box& twips) {
 // The one font of both windows, small enough that every caption fits its control. Liberation Sans
 // and Arial share their metrics, so the windows look the same on Linux and Windows.
 inline QFont WindowFont() {
-  QFont font(QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                         QStringLiteral("DejaVu Sans Condensed")});
+  QFont font(QStringList{QStringLiteral("Liberation Sans")});
   font.setPointSizeF(7.5);
   return font;
 }

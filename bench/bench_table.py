@@ -1,0 +1,115 @@
+"""Prints the table of scripts/bench.sh from the measurements in the folder it is given.
+
+Start-up: per hyperfine round the median of each program's runs, then the median over the rounds
+of the pair-by-pair ratios. Memory: the median of the paired ratios of peak resident sizes.
+Settings: every iteration times the operation and its floor one after the other; per benchmark the
+ratio is the median over the repetitions of each repetition's operation time over its floor time,
+and the growth the 100 MiB median over the 1 MiB one, for the operation and for its floor.
+"""
+
+import glob
+import json
+import os
+import re
+import statistics
+import sys
+
+
+def startup_ratio(folder):
+    ratios, bare, editor = [], [], []
+    for path in sorted(glob.glob(os.path.join(folder, "startup-*.json"))):
+        results = {r["command"]: statistics.median(r["times"]) for r in json.load(open(path))["results"]}
+        ratios.append(results["startup"] / results["bare"])
+        bare.append(results["bare"])
+        editor.append(results["startup"])
+    if not ratios:
+        return None
+    return statistics.median(editor) * 1e3, statistics.median(bare) * 1e3, statistics.median(ratios)
+
+
+def memory_ratio(folder):
+    pairs = [line.split() for line in open(os.path.join(folder, "memory.txt")) if line.strip()]
+    if not pairs:
+        return None
+    bare = [int(b) for b, _ in pairs]
+    editor = [int(s) for _, s in pairs]
+    ratios = [s / b for b, s in zip(bare, editor)]
+    return statistics.median(editor) / 1024, statistics.median(bare) / 1024, statistics.median(ratios)
+
+
+def settings_runs(folder):
+    """Per benchmark (Load/1MiB, say) the repetitions' times and floor times, in ms."""
+    path = os.path.join(folder, "settings.json")
+    if not os.path.exists(path):
+        return {}
+    runs = {}
+    for run in json.load(open(path))["benchmarks"]:
+        if run.get("run_type") != "iteration" or run.get("error_occurred"):
+            continue
+        name = re.sub(r"/(real|manual)_time$", "", run["run_name"])
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
+        runs.setdefault(name, []).append((run["real_time"] * scale, run["floor_ms"]))
+    return runs
+
+
+def shown(value, unit):
+    """A median with three significant digits, times in the unit that suits them."""
+    if unit == "ms":
+        if value >= 1000:
+            value, unit = value / 1000, "s"
+        elif value < 0.1:
+            value, unit = value * 1000, "µs"
+    return f"{value:.3g} {unit}"
+
+
+def main():
+    folder = sys.argv[1]
+    rows = []  # measure, median, floor median, ratio, target
+
+    def add(measure, measured, unit, target):
+        if measured is None:
+            rows.append((measure, "-", "-", "not measured", target))
+            return
+        value, floor, ratio = measured
+        ratio_text = f"{ratio:.2f}" if ratio < 100 else f"{ratio:.0f}"
+        rows.append((measure, shown(value, unit), shown(floor, unit), ratio_text, target))
+
+    add("Start-up to first paint ÷ bare window", startup_ratio(folder), "ms", "≤ 1.10")
+    add("Peak memory ÷ bare window", memory_ratio(folder), "MiB", "≤ 1.10")
+
+    runs = settings_runs(folder)
+    sizes = ["2KiB", "100KiB", "1MiB", "100MiB"]
+
+    def against_floor(name):
+        if name not in runs:
+            return None
+        times = [t for t, _ in runs[name]]
+        floors = [f for _, f in runs[name]]
+        ratios = [t / f for t, f in runs[name]]
+        return statistics.median(times), statistics.median(floors), statistics.median(ratios)
+
+    def growth(kind, column):
+        small, large = runs.get(f"{kind}/1MiB"), runs.get(f"{kind}/100MiB")
+        if not small or not large:
+            return None
+        small_median = statistics.median(run[column] for run in small)
+        large_median = statistics.median(run[column] for run in large)
+        return large_median, small_median, large_median / small_median
+
+    for size in sizes:
+        add(f"Load ÷ read once, {size}", against_floor(f"Load/{size}"), "ms", "≤ 1.3")
+    for size in sizes:
+        add(f"Save ÷ read and replace once, {size}", against_floor(f"Save/{size}"), "ms", "≤ 1.5")
+    for kind, floor in [("Load", "read once"), ("Save", "read and replace once")]:
+        add(f"{kind} time, 100 MiB ÷ 1 MiB (100 × the bytes)", growth(kind, 0), "ms", "≤ 105")
+        add(f"Its floor, {floor}, 100 MiB ÷ 1 MiB", growth(kind, 1), "ms", "(the machine)")
+
+    header = ("Measure", "Median", "Against (median)", "Ratio", "Target")
+    print("| " + " | ".join(header) + " |")
+    print("|" + "|".join(["---"] * len(header)) + "|")
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,16 @@
+#include <QApplication>
+#include <iostream>
+
+#include "bench/first_paint.hpp"
+#include "ui/form1.hpp"
+#include "ui/prompts.hpp"
+
+// The editor started exactly as the program starts it, in the current directory, ending after
+// the main window's first paint.
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  zorvia::bench::QuitAfterFirstPaint quit;
+  QApplication::instance()->installEventFilter(&quit);
+  zorvia::QtPrompts prompts;
+  return zorvia::RunEditor(prompts, std::cerr);
+}

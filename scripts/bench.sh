@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Measures the editor against its floors and prints one table of ratios: start-up to first paint
+# and peak memory against a bare Qt window of the same make-up, and the settings load and save
+# against reading the file once and reading and replacing it once, per file size. Builds the
+# Release preset `bench` and installs what it uses.
+#
+# Rounds and repetitions can be set for a quicker or steadier run:
+#   STARTUP_ROUNDS (default 10) rounds of hyperfine, each RUNS_PER_ROUND (10) runs of both
+#   programs, the order of the two changing every round; MEMORY_PAIRS (20) paired peak-memory
+#   runs; SETTINGS_REPETITIONS (9) repetitions of each settings benchmark, in random interleaved
+#   order; SETTINGS_FILTER, a Google Benchmark regular expression (every benchmark by default).
+#   A count of 0 leaves that part out. BENCH_DISPLAY=xvfb runs both windows on a virtual X display
+#   of their own instead of Qt's offscreen platform.
+# Generated settings files go to a temporary folder (TMPDIR) and are removed at the end; the
+# 100 MiB size needs about 500 MiB free there and is skipped with a note when it is missing.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+cd "$ROOT"
+
+STARTUP_ROUNDS="${STARTUP_ROUNDS:-10}"
+RUNS_PER_ROUND="${RUNS_PER_ROUND:-10}"
+MEMORY_PAIRS="${MEMORY_PAIRS:-20}"
+SETTINGS_REPETITIONS="${SETTINGS_REPETITIONS:-9}"
+SETTINGS_FILTER="${SETTINGS_FILTER:-.}"
+
+BENCH_DISPLAY="${BENCH_DISPLAY:-offscreen}"
+
+packages=(hyperfine time python3)
+if [ "$BENCH_DISPLAY" = xvfb ]; then packages+=(xvfb xauth); fi
+ensure_packages "${BUILD_PACKAGES[@]}" "${packages[@]}"
+echo "== bench build (Release)"
+build_preset bench
+BIN="$ROOT/build/bench/bench"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/zorvia-bench.XXXXXX")"
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+game="$work/game"
+mkdir -p "$game" "$work/runtime"
+chmod 700 "$work/runtime"
+cp "$ROOT"/demo/magic.dat "$ROOT"/demo/skills.dat "$ROOT"/demo/zorvia.ini "$game"/
+export XDG_RUNTIME_DIR="$work/runtime"
+if [ "$BENCH_DISPLAY" = xvfb ]; then
+  # Xvfb picks a free display number itself and writes it to the descriptor given.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  unset QT_QPA_PLATFORM
+else
+  export QT_QPA_PLATFORM=offscreen
+fi
+startup="$BIN/zorvia-bench-startup"
+bare="$BIN/zorvia-bench-bare-window"
+
+if ((STARTUP_ROUNDS > 0)); then
+  echo "== start-up to first paint: $STARTUP_ROUNDS rounds of $RUNS_PER_ROUND runs each"
+fi
+for round in $(seq "$STARTUP_ROUNDS"); do
+  # Alternating which program goes first keeps drift in the machine's load out of the ratio.
+  if ((round % 2)); then
+    order=("$bare" "$startup") names=(bare startup)
+  else
+    order=("$startup" "$bare") names=(startup bare)
+  fi
+  (cd "$game" && hyperfine --style none --shell=none --warmup 3 --runs "$RUNS_PER_ROUND" \
+    --command-name "${names[0]}" --command-name "${names[1]}" \
+    --export-json "$work/startup-$round.json" "${order[@]}" >/dev/null) ||
+    { echo "hyperfine failed in round $round" >&2; exit 1; }
+done
+
+if ((MEMORY_PAIRS > 0)); then
+  echo "== peak memory: $MEMORY_PAIRS pairs"
+fi
+# Maximum resident set size in KiB, as /usr/bin/time -v reports it; the last line of its output.
+peak() { (cd "$game" && /usr/bin/time -f '%M' "$1" 2>&1 >/dev/null | tail -n 1); }
+: >"$work/memory.txt"
+for pair in $(seq "$MEMORY_PAIRS"); do
+  if ((pair % 2)); then
+    b="$(peak "$bare")" s="$(peak "$startup")"
+  else
+    s="$(peak "$startup")" b="$(peak "$bare")"
+  fi
+  echo "$b $s" >>"$work/memory.txt"
+done
+
+if ((SETTINGS_REPETITIONS > 0)); then
+  echo "== settings load and save: $SETTINGS_REPETITIONS repetitions, interleaved"
+  if ! TMPDIR="$work" "$BIN/zorvia-bench-settings" \
+    --benchmark_filter="$SETTINGS_FILTER" \
+    --benchmark_repetitions="$SETTINGS_REPETITIONS" \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$work/settings.json" --benchmark_out_format=json \
+    --benchmark_min_time=0.2 >"$work/settings.log" 2>&1; then
+    cat "$work/settings.log" >&2
+    exit 1
+  fi
+fi
+
+echo
+python3 "$ROOT/bench/bench_table.py" "$work"
