@@ -170,14 +170,6 @@ bool ReadSized(std::string& bytes, std::size_t expected, std::size_t limit,
   return true;
 }
 
-std::size_t TotalSize(std::span<const std::string_view> pieces) {
-  std::size_t total = 0;
-  for (const std::string_view piece : pieces) {
-    total += piece.size();
-  }
-  return total;
-}
-
 }  // namespace
 
 char PathSeparator() {
@@ -265,6 +257,14 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
 }
 
 namespace {
+
+std::size_t TotalSize(std::span<const std::string_view> pieces) {
+  std::size_t total = 0;
+  for (const std::string_view piece : pieces) {
+    total += piece.size();
+  }
+  return total;
+}
 
 // Writes the pieces to `fd` one after the other, as few calls as the system allows; the errno of
 // the failure, or 0.
