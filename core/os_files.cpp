@@ -114,7 +114,7 @@ std::vector<std::filesystem::path> TemporariesBeside(const std::filesystem::path
   if (listing == nullptr) {
     return found;
   }
-  while (const dirent* entry = ::readdir(listing)) {  // NOLINT(concurrency-mt-unsafe)
+  while (const dirent* entry = ::readdir(listing)) {
     if (IsTemporaryNameFor(name, entry->d_name)) {
       found.push_back(folder / entry->d_name);
     }

@@ -101,7 +101,8 @@ TEST(ReplaceFileContents, WritesThePiecesInOrder) {
       {"no pieces", {}},
       {"only empty pieces", {"", ""}},
       {"empty pieces between", {"", "[s]\r\n", "", "k=1", "", "\r\n", ""}},
-      {"a large piece between small ones", {"[s]\r\nk=", big, "\r\n", std::string_view(big).substr(7, 1000)}},
+      {"a large piece between small ones",
+       {"[s]\r\nk=", big, "\r\n", std::string_view(big).substr(7, 1000)}},
       {"many pieces", {}},
   };
   for (const std::string& piece : many) {
