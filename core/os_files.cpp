@@ -1,10 +1,12 @@
 #include "core/os_files.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <system_error>
@@ -13,10 +15,14 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <climits>
 #endif
 
 namespace zorvia::os {
@@ -101,6 +107,20 @@ std::vector<std::filesystem::path> TemporariesBeside(const std::filesystem::path
   std::vector<std::filesystem::path> found;
   const std::string name = Utf8Of(target.filename());
   const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+#ifndef _WIN32
+  // The folder's names as the system lists them: every save walks the whole folder, and a game
+  // folder may hold thousands of files, none of which needs a path object unless it matches.
+  DIR* const listing = ::opendir(folder.c_str());
+  if (listing == nullptr) {
+    return found;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    if (IsTemporaryNameFor(name, entry->d_name)) {
+      found.push_back(folder / entry->d_name);
+    }
+  }
+  ::closedir(listing);
+#else
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
@@ -108,7 +128,46 @@ std::vector<std::filesystem::path> TemporariesBeside(const std::filesystem::path
       found.push_back(it->path());
     }
   }
+#endif
   return found;
+}
+
+// Reads at most `limit` bytes of a file that held `expected` bytes when it was opened into
+// `bytes`. `readSome(into, most)` reads at most `most` bytes and gives how many (0 at the end) or
+// nothing when the system fails. The expected size is read straight into place, with no buffer
+// between and no regrowth; what the file grew by since, or the whole of a file whose size the
+// system gives as 0 (as it does for some generated files), follows a piece at a time.
+template <typename ReadSome>
+bool ReadSized(std::string& bytes, std::size_t expected, std::size_t limit,
+               const ReadSome& readSome) {
+  bytes.resize(std::min(expected, limit));
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const std::optional<std::size_t> got = readSome(bytes.data() + filled, bytes.size() - filled);
+    if (!got) {
+      return false;
+    }
+    if (*got == 0) {
+      break;  // it shrank since
+    }
+    filled += *got;
+  }
+  if (filled == bytes.size()) {
+    char more[65536];
+    while (filled < limit) {
+      const std::optional<std::size_t> got = readSome(more, std::min(sizeof more, limit - filled));
+      if (!got) {
+        return false;
+      }
+      if (*got == 0) {
+        break;
+      }
+      bytes.append(more, *got);
+      filled += *got;
+    }
+  }
+  bytes.resize(filled);
+  return true;
 }
 
 }  // namespace
@@ -122,6 +181,13 @@ char PathSeparator() {
 }
 
 std::string SystemReason(int code) { return std::system_category().message(code); }
+
+ReadOutcome ReadWholeFile(const std::string& path) { return ReadFileStart(path, SIZE_MAX); }
+
+Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  const std::array<std::string_view, 1> pieces = {bytes};
+  return ReplaceFileContents(path, pieces);
+}
 
 Result<std::string> CurrentDirectory() {
   std::error_code error;
@@ -167,37 +233,54 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
     ::close(fd);
     return outcome;
   }
-  char buffer[65536];
-  while (outcome.bytes.size() < limit) {
-    const std::size_t wanted = std::min(sizeof buffer, limit - outcome.bytes.size());
-    const ssize_t got = ::read(fd, buffer, wanted);
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
+  const auto readSome = [fd](char* into, std::size_t most) -> std::optional<std::size_t> {
+    for (;;) {
+      const ssize_t got = ::read(fd, into, most);
+      if (got >= 0) {
+        return static_cast<std::size_t>(got);
       }
-      outcome.reason = SystemReason(errno);
-      ::close(fd);
-      outcome.bytes.clear();
-      return outcome;
+      if (errno != EINTR) {
+        return std::nullopt;
+      }
     }
-    if (got == 0) {
-      break;
-    }
-    outcome.bytes.append(buffer, static_cast<std::size_t>(got));
+  };
+  const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+  if (!ReadSized(outcome.bytes, expected, limit, readSome)) {
+    outcome.reason = SystemReason(errno);
+    outcome.bytes = std::string();
+    ::close(fd);
+    return outcome;
   }
   ::close(fd);
   outcome.ok = true;
   return outcome;
 }
 
-ReadOutcome ReadWholeFile(const std::string& path) { return ReadFileStart(path, SIZE_MAX); }
-
 namespace {
 
-// Writes all of `bytes` to `fd`; the errno of the failure, or 0.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+std::size_t TotalSize(std::span<const std::string_view> pieces) {
+  std::size_t total = 0;
+  for (const std::string_view piece : pieces) {
+    total += piece.size();
+  }
+  return total;
+}
+
+// Writes the pieces to `fd` one after the other, as few calls as the system allows; the errno of
+// the failure, or 0.
+int WriteAll(int fd, std::span<const std::string_view> pieces) {
+  std::vector<iovec> vectors;
+  vectors.reserve(pieces.size());
+  for (const std::string_view piece : pieces) {
+    if (!piece.empty()) {
+      // writev only reads the pieces; its structure lacks the const.
+      vectors.push_back({const_cast<char*>(piece.data()), piece.size()});
+    }
+  }
+  std::size_t next = 0;
+  while (next < vectors.size()) {
+    const auto count = static_cast<int>(std::min<std::size_t>(vectors.size() - next, IOV_MAX));
+    const ssize_t done = ::writev(fd, vectors.data() + next, count);
     if (done < 0) {
       if (errno == EINTR) {
         continue;
@@ -207,7 +290,16 @@ int WriteAll(int fd, std::string_view bytes) {
     if (done == 0) {
       return EIO;  // no progress: never loop on a device that takes nothing
     }
-    bytes.remove_prefix(static_cast<std::size_t>(done));
+    // Past the pieces written whole, then into the one written in part.
+    auto left = static_cast<std::size_t>(done);
+    while (next < vectors.size() && left >= vectors[next].iov_len) {
+      left -= vectors[next].iov_len;
+      ++next;
+    }
+    if (left > 0) {
+      vectors[next].iov_base = static_cast<char*>(vectors[next].iov_base) + left;
+      vectors[next].iov_len -= left;
+    }
   }
   return 0;
 }
@@ -252,7 +344,7 @@ bool FolderRefusesNewFiles(int code) { return code == EACCES || code == EPERM ||
 // is used only where the atomic replace cannot be. The new bytes go over the old from the start
 // and the file is cut to their length only once all are written, so that a crash never leaves
 // less than the old file held. The errno of the failure, or 0.
-int WriteInPlace(const std::string& target, std::string_view bytes) {
+int WriteInPlace(const std::string& target, std::span<const std::string_view> pieces) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     return errno;
@@ -263,9 +355,9 @@ int WriteInPlace(const std::string& target, std::string_view bytes) {
     failure = EINVAL;  // replaced by something else since it was checked
   }
   if (failure == 0) {
-    failure = WriteAll(fd, bytes);
+    failure = WriteAll(fd, pieces);
   }
-  if (failure == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+  if (failure == 0 && ::ftruncate(fd, static_cast<off_t>(TotalSize(pieces))) != 0) {
     failure = errno;
   }
   if (failure == 0 && ::fsync(fd) != 0) {
@@ -285,7 +377,7 @@ void RemoveLeftoverTemporaries(const std::string& path) {
   }
 }
 
-Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
+Status ReplaceFileContents(const std::string& path, std::span<const std::string_view> pieces) {
   auto resolved = FinalTarget(path);
   if (!resolved) {
     return resolved.error();
@@ -317,7 +409,7 @@ Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
     }
     const int code = errno;
     if (exists && FolderRefusesNewFiles(code)) {
-      if (const int failure = WriteInPlace(targetName, bytes); failure != 0) {
+      if (const int failure = WriteInPlace(targetName, pieces); failure != 0) {
         return Error{kCouldNotSave, path, SystemReason(failure)};
       }
       return std::nullopt;
@@ -340,7 +432,7 @@ Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
     }
   }
   if (failure == 0) {
-    failure = WriteAll(fd, bytes);
+    failure = WriteAll(fd, pieces);
   }
   if (failure == 0 && ::fsync(fd) != 0) {
     failure = errno;
@@ -380,39 +472,44 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
     CloseHandle(file);
     return outcome;
   }
-  char buffer[65536];
-  while (outcome.bytes.size() < limit) {
-    const auto wanted = static_cast<DWORD>(std::min(sizeof buffer, limit - outcome.bytes.size()));
+  const auto readSome = [file](char* into, std::size_t most) -> std::optional<std::size_t> {
     DWORD got = 0;
-    if (!ReadFile(file, buffer, wanted, &got, nullptr)) {
-      outcome.reason = SystemReason(static_cast<int>(GetLastError()));
-      CloseHandle(file);
-      outcome.bytes.clear();
-      return outcome;
+    if (!ReadFile(file, into, static_cast<DWORD>(std::min<std::size_t>(most, 1U << 30)), &got,
+                  nullptr)) {
+      return std::nullopt;
     }
-    if (got == 0) {
-      break;
-    }
-    outcome.bytes.append(buffer, got);
+    return got;
+  };
+  LARGE_INTEGER size{};
+  const std::size_t expected =
+      GetFileSizeEx(file, &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0;
+  if (!ReadSized(outcome.bytes, expected, limit, readSome)) {
+    outcome.reason = SystemReason(static_cast<int>(GetLastError()));
+    outcome.bytes = std::string();
+    CloseHandle(file);
+    return outcome;
   }
   CloseHandle(file);
   outcome.ok = true;
   return outcome;
 }
 
-ReadOutcome ReadWholeFile(const std::string& path) { return ReadFileStart(path, SIZE_MAX); }
-
 namespace {
 
-// Writes all of `bytes` to `file`; the error code of the failure, or 0.
-DWORD WriteAll(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
-    DWORD done = 0;
-    if (!WriteFile(file, bytes.data(), chunk, &done, nullptr)) {
-      return GetLastError();
+// Writes the pieces to `file` one after the other; the error code of the failure, or 0.
+DWORD WriteAll(HANDLE file, std::span<const std::string_view> pieces) {
+  for (std::string_view bytes : pieces) {
+    while (!bytes.empty()) {
+      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+      DWORD done = 0;
+      if (!WriteFile(file, bytes.data(), chunk, &done, nullptr)) {
+        return GetLastError();
+      }
+      if (done == 0) {
+        return ERROR_WRITE_FAULT;  // no progress: never loop on a device that takes nothing
+      }
+      bytes.remove_prefix(done);
     }
-    bytes.remove_prefix(done);
   }
   return 0;
 }
@@ -426,13 +523,13 @@ bool HeldByAnotherProgram(DWORD code) {
 
 // Rewrites the file where it stands: not atomic, but the only way past a program (the game, a
 // virus scanner) that keeps the file open without sharing delete access.
-DWORD WriteInPlace(const std::wstring& target, std::string_view bytes) {
+DWORD WriteInPlace(const std::wstring& target, std::span<const std::string_view> pieces) {
   HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return GetLastError();
   }
-  DWORD failure = WriteAll(file, bytes);
+  DWORD failure = WriteAll(file, pieces);
   if (failure == 0 && !SetEndOfFile(file)) {
     failure = GetLastError();
   }
@@ -555,7 +652,7 @@ void RemoveLeftoverTemporaries(const std::string& path) {
   }
 }
 
-Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
+Status ReplaceFileContents(const std::string& path, std::span<const std::string_view> pieces) {
   auto inspected = InspectTarget(path);
   if (!inspected) {
     return inspected.error();
@@ -565,7 +662,7 @@ Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (target.held) {
     // Another program (the game, a virus scanner) keeps the file open without sharing delete
     // access, so no rename can replace it: the one way left is writing it where it stands.
-    const DWORD failure = WriteInPlace(targetName, bytes);
+    const DWORD failure = WriteInPlace(targetName, pieces);
     if (failure != 0) {
       return Error{kCouldNotSave, path, SystemReason(static_cast<int>(failure))};
     }
@@ -588,7 +685,7 @@ Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
       }
     }
   }
-  DWORD failure = WriteAll(file, bytes);
+  DWORD failure = WriteAll(file, pieces);
   if (failure == 0 && !FlushFileBuffers(file)) {
     failure = GetLastError();
   }
@@ -629,7 +726,7 @@ Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
   DeleteFileW(tempName.c_str());
   // The file may have been opened by another program since it was inspected.
   if (HeldByAnotherProgram(failure)) {
-    failure = WriteInPlace(targetName, bytes);
+    failure = WriteInPlace(targetName, pieces);
     if (failure == 0) {
       return std::nullopt;
     }

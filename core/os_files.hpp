@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,8 @@ struct ReadOutcome {
 // link) is refused without waiting on it, with a reason saying what it is.
 [[nodiscard]] ReadOutcome ReadWholeFile(const std::string& path);
 
-// The same, but at most the first `limit` bytes, however large the file is.
+// The same, but at most the first `limit` bytes, however large the file is. The buffer is sized
+// from the file's size once; a file that grows or shrinks while it is read gives what was there.
 [[nodiscard]] ReadOutcome ReadFileStart(const std::string& path, std::size_t limit);
 
 // Replaces the content of the file at `path` with `bytes` so that a crash at any moment leaves
@@ -33,6 +35,12 @@ struct ReadOutcome {
 // left beside the target. Where the folder refuses new files but the file itself may be written,
 // the file is rewritten in place instead (not atomic, but the only way to save there).
 [[nodiscard]] Status ReplaceFileContents(const std::string& path, std::string_view bytes);
+
+// The same, with the new content given as pieces written one after the other, so that a caller
+// that changes a few values of a large file hands over the unchanged stretches of the old bytes
+// where they lie instead of copying them into one new buffer first.
+[[nodiscard]] Status ReplaceFileContents(const std::string& path,
+                                         std::span<const std::string_view> pieces);
 
 // Removes the temporary files that interrupted replaces left beside the file at `path`, as every
 // replace does first; for a save that finds the file already holding its values and so replaces

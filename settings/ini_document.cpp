@@ -729,7 +729,7 @@ bool IniDocument::Changed() const {
   });
 }
 
-std::string IniDocument::Render() const {
+std::vector<std::string_view> IniDocument::Pieces(std::string& storage) const {
   // The changes as splices of the original text, in file order; at one place a changed value
   // comes before lines added after it (an unbroken last line may be both).
   struct Splice {
@@ -739,18 +739,18 @@ std::string IniDocument::Render() const {
     std::size_t index;  // key or section
   };
   std::vector<Splice> splices;
-  std::size_t extra = 0;
+  std::size_t added = 0;
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     const KeyState& state = keys_[i];
     if (state.written) {
-      extra += table_->keys[i].name.size() + state.written->size() + 8;
       if (state.inFile) {
         splices.push_back({state.valueBegin, state.valueEnd, 0, i});
+      } else {
+        ++added;
       }
     }
   }
   for (std::size_t i = 0; i < sections_.size(); ++i) {
-    extra += table_->sections[i].name.size() + 8;
     if (sections_[i].inFile && !sections_[i].added.empty()) {
       splices.push_back({sections_[i].anchor, sections_[i].anchor, 1, i});
     }
@@ -760,46 +760,93 @@ std::string IniDocument::Render() const {
   });
 
   const std::string_view text = text_;
-  std::string out;
-  out.reserve(text.size() + extra);
+  std::vector<std::string_view> pieces;
+  // A stretch of text before each splice and after the last, a value per changed one, four
+  // pieces per added line and three per added header.
+  pieces.reserve(2 * splices.size() + 1 + 4 * added + 3 * appended_.size());
+  std::size_t size = 0;
+  auto put = [&](std::string_view piece) {
+    if (!piece.empty()) {
+      pieces.push_back(piece);
+      size += piece.size();
+    }
+  };
   auto entry = [&](std::size_t index) {
-    out.append(keys_[index].addedName).append("=").append(*keys_[index].written);
+    put(keys_[index].addedName);
+    put("=");
+    put(*keys_[index].written);
   };
   std::size_t cursor = 0;
   for (const Splice& splice : splices) {
-    out.append(text.substr(cursor, splice.begin - cursor));
+    put(text.substr(cursor, splice.begin - cursor));
     if (splice.order == 0) {
-      out.append(*keys_[splice.index].written);
+      put(*keys_[splice.index].written);
     } else {
       // After a broken line each new line ends with a line break; after the file's unbroken
       // last line each starts with one, and the file's last line stays unbroken.
       const SectionState& section = sections_[splice.index];
       for (const std::size_t index : section.added) {
         if (!section.anchorBroken) {
-          out.append(lineBreak_);
+          put(lineBreak_);
         }
         entry(index);
         if (section.anchorBroken) {
-          out.append(lineBreak_);
+          put(lineBreak_);
         }
       }
     }
     cursor = splice.end;
   }
-  out.append(text.substr(cursor));
+  put(text.substr(cursor));
 
   for (const std::size_t index : appended_) {
-    const std::string_view sofar = out;
-    if (!sofar.empty() && !IsBreak(sofar.back()) && sofar != kUtf8Mark) {
-      out.append(lineBreak_);
+    // A new section starts on a line of its own, unless nothing but a byte-order mark is before.
+    bool onlyMark = false;
+    if (size == kUtf8Mark.size()) {
+      std::string sofar;
+      for (const std::string_view piece : pieces) {
+        sofar.append(piece);
+      }
+      onlyMark = sofar == kUtf8Mark;
     }
-    out.append("[").append(sections_[index].addedName).append("]").append(lineBreak_);
+    if (size > 0 && !IsBreak(pieces.back().back()) && !onlyMark) {
+      put(lineBreak_);
+    }
+    put("[");
+    put(sections_[index].addedName);
+    put("]");
+    put(lineBreak_);
     for (const std::size_t key : sections_[index].added) {
       entry(key);
-      out.append(lineBreak_);
+      put(lineBreak_);
     }
   }
-  return utf16_ ? EightToUtf16(out) : out;
+  if (!utf16_) {
+    return pieces;
+  }
+  // A UTF-16LE file is held in its 8-bit form and so is made afresh as a whole.
+  std::string eight;
+  eight.reserve(size);
+  for (const std::string_view piece : pieces) {
+    eight.append(piece);
+  }
+  storage = EightToUtf16(eight);
+  return {std::string_view(storage)};
+}
+
+std::string IniDocument::Render() const {
+  std::string storage;
+  const std::vector<std::string_view> pieces = Pieces(storage);
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) {
+    size += piece.size();
+  }
+  std::string out;
+  out.reserve(size);
+  for (const std::string_view piece : pieces) {
+    out.append(piece);
+  }
+  return out;
 }
 
 }  // namespace zorvia

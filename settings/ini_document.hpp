@@ -69,7 +69,14 @@ class IniDocument {
   // Whether the writes so far change any byte of the file.
   [[nodiscard]] bool Changed() const;
 
-  // The file's bytes with every write applied.
+  // The file's bytes with every write applied, as pieces to be written one after the other: the
+  // unchanged stretches of the original bytes where they lie and the new text between them, so
+  // that saving a large file copies none of it. The pieces point into the document and, where the
+  // file is made afresh as a whole (a UTF-16LE file), into `storage`; they stay good while both
+  // live and the document is not written to again.
+  [[nodiscard]] std::vector<std::string_view> Pieces(std::string& storage) const;
+
+  // The same bytes in one string.
   [[nodiscard]] std::string Render() const;
 
  private:

@@ -39,7 +39,8 @@ Status ProfileStore::WriteProfileString(std::string_view section, std::string_vi
   if (file.ok && !document.Changed()) {
     return std::nullopt;  // the file already holds the value
   }
-  if (auto failure = os::ReplaceFileContents(path, document.Render())) {
+  std::string storage;
+  if (auto failure = os::ReplaceFileContents(path, document.Pieces(storage))) {
     failure->what = kCouldNotSave;
     failure->path = path;
     return failure;

@@ -251,7 +251,8 @@ Status SaveSettings(const EditorFields& fields, const ActionList& actions,
     os::RemoveLeftoverTemporaries(iniPath);
     return std::nullopt;
   }
-  if (auto failure = os::ReplaceFileContents(iniPath, document.Document().Render())) {
+  std::string storage;
+  if (auto failure = os::ReplaceFileContents(iniPath, document.Document().Pieces(storage))) {
     failure->what = kNothingSaved;
     failure->path = iniPath;
     return failure;

@@ -1,0 +1,136 @@
+// The file layer's whole-file read and replace on both systems: a read sized from the file gives
+// exactly its bytes up to the limit, and a replace given its content in pieces writes them in
+// order, however many there are.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/os_files.hpp"
+#include "test_support.hpp"
+
+namespace zorvia {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+// Bytes that differ from one position to the next, so that a piece read or written to the wrong
+// place shows.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) {
+    bytes[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+  }
+  return bytes;
+}
+
+TEST(ReadFileStart, GivesTheFileUpToItsLimit) {
+  ScratchDir dir;
+  struct Case {
+    std::size_t size;
+    std::size_t limit;
+  };
+  constexpr std::size_t kChunk = 65536;
+  const Case cases[] = {
+      {0, SIZE_MAX},
+      {1, SIZE_MAX},
+      {kChunk - 1, SIZE_MAX},
+      {kChunk, SIZE_MAX},
+      {kChunk + 1, SIZE_MAX},
+      {3 * kChunk + 17, SIZE_MAX},
+      {3 * kChunk + 17, 0},
+      {3 * kChunk + 17, 1},
+      {3 * kChunk + 17, kChunk + 5},
+      {3 * kChunk + 17, 3 * kChunk + 17},
+      {100, 101},
+      {100, 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size) + ", limit " + std::to_string(c.limit));
+    const std::string path = dir.File("file");
+    const std::string bytes = Pattern(c.size);
+    WriteBytes(path, bytes);
+    const os::ReadOutcome read = os::ReadFileStart(path, c.limit);
+    ASSERT_TRUE(read.ok) << read.reason;
+    EXPECT_EQ(read.bytes, bytes.substr(0, c.limit));
+    if (c.limit == SIZE_MAX) {
+      EXPECT_EQ(os::ReadWholeFile(path).bytes, bytes);
+    }
+  }
+  const os::ReadOutcome missing = os::ReadWholeFile(dir.File("missing"));
+  EXPECT_FALSE(missing.ok);
+  EXPECT_TRUE(missing.notFound);
+  EXPECT_FALSE(missing.reason.empty());
+}
+
+// The system gives the size of some regular files as 0 although they hold text (those under
+// /proc on Linux); what follows the size the file had when it was opened is read all the same.
+TEST(ReadFileStart, ReadsPastTheSizeTheSystemGave) {
+  const std::string path = "/proc/self/status";
+  std::error_code error;
+  if (!fs::is_regular_file(path, error) || fs::file_size(path, error) != 0 || error) {
+    GTEST_SKIP() << "no file here whose size the system gives as 0";
+  }
+  const os::ReadOutcome read = os::ReadWholeFile(path);
+  ASSERT_TRUE(read.ok) << read.reason;
+  EXPECT_TRUE(read.bytes.starts_with("Name:")) << read.bytes;
+  EXPECT_EQ(os::ReadFileStart(path, 3).bytes, "Nam");
+}
+
+TEST(ReplaceFileContents, WritesThePiecesInOrder) {
+  ScratchDir dir;
+  const std::string big = Pattern(3 * 1024 * 1024 + 5);
+  // More pieces than one system call takes (1024 on Linux).
+  std::vector<std::string> many;
+  for (int i = 0; i < 3000; ++i) {
+    many.push_back(std::to_string(i) + (i % 7 == 0 ? "" : ","));
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::string_view> pieces;
+  };
+  std::vector<Case> cases = {
+      {"no pieces", {}},
+      {"only empty pieces", {"", ""}},
+      {"empty pieces between", {"", "[s]\r\n", "", "k=1", "", "\r\n", ""}},
+      {"a large piece between small ones",
+       {"[s]\r\nk=", big, "\r\n", std::string_view(big).substr(7, 1000)}},
+      {"many pieces", {}},
+  };
+  for (const std::string& piece : many) {
+    cases.back().pieces.emplace_back(piece);
+  }
+  const std::string ini = dir.File("zorvia.ini");
+  WriteBytes(ini, "old content that is longer than some of the new");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string expected;
+    for (const std::string_view piece : c.pieces) {
+      expected.append(piece);
+    }
+    ASSERT_EQ(os::ReplaceFileContents(ini, c.pieces), std::nullopt);
+    EXPECT_EQ(ReadBytes(ini), expected);
+    // The same through a new file, which the replace creates.
+    const std::string fresh = dir.File("fresh.ini");
+    ASSERT_EQ(os::ReplaceFileContents(fresh, c.pieces), std::nullopt);
+    EXPECT_EQ(ReadBytes(fresh), expected);
+    fs::remove(fresh);
+  }
+  // Nothing but the file itself is left in the folder.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"zorvia.ini"});
+}
+
+}  // namespace
+}  // namespace zorvia
