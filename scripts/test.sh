@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$ROOT"
 
-ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix googletest xvfb wine wine64
+ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix googletest xvfb wine wine64 unzip
 export QT_QPA_PLATFORM=offscreen
 
 for preset in default sanitize; do
@@ -28,6 +28,14 @@ echo "== windows build (MinGW-w64)"
 build_preset windows
 echo "== windows tests (Wine)"
 ctest --preset windows
+# The players' ZIP holds the program and its read-me, nothing else.
+echo "== windows ZIP"
+(cd "$ROOT/build/windows" && cpack -G ZIP >/dev/null)
+zip_listing="$(unzip -Z1 "$ROOT"/build/windows/zorvia-utilities-*-windows.zip | sort | tr '\n' ' ')"
+if [ "$zip_listing" != "README.txt zorvia-utilities.exe " ]; then
+  echo "The Windows ZIP holds: $zip_listing" >&2
+  exit 1
+fi
 # The Debian package: built, unpacked and checked against the desktop's conventions.
 echo "== package"
 bash "$ROOT/scripts/check-package.sh"
