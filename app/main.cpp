@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdlib>
 #include <iostream>
 
 #include "ui/command_line.hpp"
@@ -11,6 +12,11 @@ int main(int argc, char* argv[]) {
   const zorvia::CommandLine command = zorvia::ParseCommandLine(zorvia::ArgumentsOf(argc, argv));
   if (command.action != zorvia::CommandLine::Action::Run) {
     return zorvia::AnswerCommandLine(command, std::cout, std::cerr);
+  }
+  if (const auto why = zorvia::MissingDisplay(
+          std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    std::cerr << *why;
+    return 1;  // start-up failed
   }
   // Every argument is the program's own: the toolkit sees none, so a game folder whose name
   // looks like one of its options stays a folder.

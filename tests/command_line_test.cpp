@@ -160,6 +160,7 @@ TEST_F(CommandLineTest, ProgramExitsWithItsStatusAndNoWindow) {
       {{"{dir}/missing"}, kUsageErrorStatus, "", "zorvia-utilities: cannot use \"{dir}/missing\""},
       {{"{dir}/notes.txt"}, kUsageErrorStatus, "", "zorvia-utilities: cannot use"},
   };
+
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("DISPLAY"));
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -181,6 +182,18 @@ TEST_F(CommandLineTest, ProgramExitsWithItsStatusAndNoWindow) {
     EXPECT_EQ(out.empty(), c.out.empty());
     EXPECT_EQ(err.empty(), c.err.empty());
   }
+  // With no platform chosen either, the toolkit would abort: the program says why instead.
+  QProcessEnvironment bare = environment;
+  bare.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  QProcess program;
+  program.setProcessEnvironment(bare);
+  program.start(QStringLiteral(ZORVIA_PROGRAM), Arguments({"{dir}/game"}).mid(1));
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 1);
+  EXPECT_EQ(program.readAllStandardError().toStdString(),
+            "zorvia-utilities: no display to open the window on (neither DISPLAY nor "
+            "WAYLAND_DISPLAY is set); start it from a desktop session\n");
 }
 
 }  // namespace

@@ -127,4 +127,21 @@ int AnswerCommandLine(const CommandLine& command, std::ostream& out, std::ostrea
   return 0;
 }
 
+std::optional<std::string> MissingDisplay(const char* platform, const char* x11Display,
+                                          const char* waylandDisplay) {
+#if defined(__unix__) && !defined(__APPLE__)
+  const auto isSet = [](const char* value) { return value != nullptr && *value != '\0'; };
+  if (!isSet(platform) && !isSet(x11Display) && !isSet(waylandDisplay)) {
+    return std::string(kCommandName) +
+           ": no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+           "start it from a desktop session\n";
+  }
+#else
+  (void)platform;
+  (void)x11Display;
+  (void)waylandDisplay;
+#endif
+  return std::nullopt;
+}
+
 }  // namespace zorvia

@@ -36,4 +36,12 @@ struct CommandLine {
 // error on `err`, and gives the exit status: 0, or kUsageErrorStatus for a usage error.
 int AnswerCommandLine(const CommandLine& command, std::ostream& out, std::ostream& err);
 
+// Why no window can be opened, ready to print, or nothing. On X11 and Wayland systems the toolkit
+// ends the program with an abort when it finds no display, so a run with no platform chosen
+// (`platform`, QT_QPA_PLATFORM) and neither display named (`x11Display`, `waylandDisplay`) is
+// told so plainly first. Null means the variable is unset.
+[[nodiscard]] std::optional<std::string> MissingDisplay(const char* platform,
+                                                        const char* x11Display,
+                                                        const char* waylandDisplay);
+
 }  // namespace zorvia
