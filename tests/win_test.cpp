@@ -76,6 +76,28 @@ std::pair<int, int> InkColumns(HDC dc, const RECT& area) {
   return ink;
 }
 
+// What `control` paints of itself, as its client area's pixels, row by row.
+std::vector<COLORREF> Painted(HWND control) {
+  RECT client{};
+  GetClientRect(control, &client);
+  HDC screen = GetDC(control);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) {
+      pixels.push_back(GetPixel(dc, x, y));
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(control, screen);
+  return pixels;
+}
+
 void Pump() {
   MSG message{};
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
@@ -366,6 +388,59 @@ TEST_F(WinTest, FrameCaptionsShowInFullAt96And192Dpi) {
       DeleteObject(bitmap);
       DeleteDC(bitmapDc);
       ReleaseDC(frame, screen);
+    }
+  }
+}
+
+TEST_F(WinTest, CheckBoxesShowTheirSquareAloneWithAFocusMarkAt96And192Dpi) {
+  // A check box is as wide as its tick square: its caption must leave no pixel, at any scale,
+  // while it stays the control's text. A tick and the focus each change what is drawn.
+  window->Show(SW_SHOWNORMAL);
+  SetForegroundWindow(window->hwnd());
+  Pump();
+  for (const int dpi : {96, 192}) {
+    SCOPED_TRACE(dpi);
+    if (dpi != window->dpi()) {
+      RECT suggested{10, 10, 1500, 1000};
+      SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+    }
+    for (const form1::ControlRow& row : form1::Controls()) {
+      if (row.kind != form1::Kind::Check) {
+        continue;
+      }
+      SCOPED_TRACE(row.name);
+      HWND check = Find(row.name);
+      SetFocus(Find("ClearViewHelp"));
+      SendMessageW(check, BM_SETCHECK, BST_UNCHECKED, 0);
+      const std::vector<COLORREF> cleared = Painted(check);
+      SendMessageW(check, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+      EXPECT_EQ(Painted(check), cleared) << "the caption shows";
+      SendMessageW(check, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(row.caption).c_str()));
+      EXPECT_EQ(TextOf(check), row.caption);
+
+      SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
+      const std::vector<COLORREF> ticked = Painted(check);
+      EXPECT_NE(ticked, cleared) << "no tick shows";
+      SendMessageW(check, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+      EXPECT_EQ(Painted(check), ticked) << "the caption shows";
+      SendMessageW(check, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(row.caption).c_str()));
+
+      // Focused, it shows a mark; Space toggles it, as a click does.
+      SetFocus(check);
+      ASSERT_EQ(GetFocus(), check);
+      EXPECT_NE(Painted(check), ticked) << "no focus mark";
+      for (const auto expected : {BST_UNCHECKED, BST_CHECKED}) {
+        MSG down{check, WM_KEYDOWN, VK_SPACE, 0x00390001, 0, {}};
+        MSG up{check, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001), 0, {}};
+        for (MSG* key : {&down, &up}) {
+          if (!TranslateWindowKeys(*key)) {
+            DispatchMessageW(key);
+          }
+        }
+        Pump();
+        EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), expected);
+      }
     }
   }
 }

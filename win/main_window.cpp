@@ -11,6 +11,8 @@
 
 // After our headers: windows.h defines macros that clash with names of ours.
 #include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 #include <windows.h>
 #include <windowsx.h>
 
@@ -123,6 +125,61 @@ LRESULT CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
       break;
   }
   return DefSubclassProc(frame, message, wParam, lParam);
+}
+
+// A check box draws itself, through the control's custom-draw notice: only its tick square, sized
+// to the control, and a focus mark around it. The control is no wider than the square, but the
+// system sizes its own square by the DPI and sets the caption beside it, so at some scales a
+// sliver of the caption ("Check1") showed right of the square. The caption stays the control's
+// text for screen readers and GetWindowTextW; it is never drawn.
+LRESULT DrawCheck(const NMCUSTOMDRAW& draw, int dpi) {
+  if (draw.dwDrawStage != CDDS_PREERASE && draw.dwDrawStage != CDDS_PREPAINT) {
+    return CDRF_DODEFAULT;
+  }
+  HWND control = draw.hdr.hwndFrom;
+  HDC dc = draw.hdc;
+  RECT whole = draw.rc;
+  HTHEME theme = OpenThemeData(control, L"BUTTON");
+  if (theme != nullptr) {
+    DrawThemeParentBackground(control, dc, &whole);
+  } else {
+    FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
+  }
+
+  // The square is centred with a margin that keeps room for the focus mark at the edge.
+  const int margin = std::max(2, MulDiv(2, dpi, kBaseDpi));
+  const int side = std::max(
+      1, static_cast<int>(std::min(whole.right - whole.left, whole.bottom - whole.top)) -
+             2 * margin);
+  RECT square{};
+  square.left = whole.left + (whole.right - whole.left - side) / 2;
+  square.top = whole.top + (whole.bottom - whole.top - side) / 2;
+  square.right = square.left + side;
+  square.bottom = square.top + side;
+
+  const bool ticked = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  const bool pressed = (draw.uItemState & CDIS_SELECTED) != 0 ||
+                       (SendMessageW(control, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+  const bool disabled = (draw.uItemState & CDIS_DISABLED) != 0 || IsWindowEnabled(control) == 0;
+  const bool hot = (draw.uItemState & CDIS_HOT) != 0;
+  if (theme != nullptr) {
+    // The states come in fours: normal, hot, pressed, disabled; cleared first, then ticked.
+    const int offset = disabled ? 3 : pressed ? 2 : hot ? 1 : 0;
+    const int state = (ticked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL) + offset;
+    DrawThemeBackground(theme, dc, BP_CHECKBOX, state, &square, nullptr);
+    CloseThemeData(theme);
+  } else {
+    UINT state = DFCS_BUTTONCHECK;
+    state |= ticked ? DFCS_CHECKED : 0U;
+    state |= pressed ? DFCS_PUSHED : 0U;
+    state |= disabled ? DFCS_INACTIVE : 0U;
+    DrawFrameControl(dc, &square, DFC_BUTTON, state);
+  }
+  if ((draw.uItemState & CDIS_FOCUS) != 0 || GetFocus() == control) {
+    RECT mark = whole;
+    DrawFocusRect(dc, &mark);
+  }
+  return CDRF_SKIPDEFAULT;
 }
 
 const Binding* BindingOf(std::string_view control) {
@@ -242,6 +299,14 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
       limits->ptMaxTrackSize = {32767, 32767};
       return 0;
+    }
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      const ControlRow* row = form1::FindControlById(static_cast<int>(header->idFrom));
+      if (header->code == NM_CUSTOMDRAW && row != nullptr && row->kind == Kind::Check) {
+        return DrawCheck(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam), dpi_);
+      }
+      break;
     }
     case WM_DRAWITEM:
       DrawSwatch(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
