@@ -148,9 +148,8 @@ LRESULT DrawCheck(const NMCUSTOMDRAW& draw, int dpi) {
 
   // The square is centred with a margin that keeps room for the focus mark at the edge.
   const int margin = std::max(2, MulDiv(2, dpi, kBaseDpi));
-  const int side = std::max(
-      1, static_cast<int>(std::min(whole.right - whole.left, whole.bottom - whole.top)) -
-             2 * margin);
+  const auto room = static_cast<int>(std::min(whole.right - whole.left, whole.bottom - whole.top));
+  const int side = std::max(1, room - 2 * margin);
   RECT square{};
   square.left = whole.left + (whole.right - whole.left - side) / 2;
   square.top = whole.top + (whole.bottom - whole.top - side) / 2;
@@ -175,9 +174,8 @@ LRESULT DrawCheck(const NMCUSTOMDRAW& draw, int dpi) {
     state |= disabled ? DFCS_INACTIVE : 0U;
     DrawFrameControl(dc, &square, DFC_BUTTON, state);
   }
-  if ((draw.uItemState & CDIS_FOCUS) != 0 || GetFocus() == control) {
-    RECT mark = whole;
-    DrawFocusRect(dc, &mark);
+  if ((draw.uItemState & CDIS_FOCUS) != 0) {
+    DrawFocusRect(dc, &whole);
   }
   return CDRF_SKIPDEFAULT;
 }
