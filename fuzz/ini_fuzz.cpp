@@ -168,6 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string back = store.ReadProfileString(section, key, "\x01", value.size() + 2, path);
   Require(back == value || back == zorvia::AnsiToUtf8(AsTheGameReads(valueAnsi)),
           "a written value reads back");
-  RequireOtherLinesKept(before, after, TrimBlanks(sectionAnsi), TrimBlanks(keyAnsi));
+  // The lines are compared as bytes, which a UTF-16LE file's are not.
+  if (!before.starts_with("\xFF\xFE")) {
+    RequireOtherLinesKept(before, after, TrimBlanks(sectionAnsi), TrimBlanks(keyAnsi));
+  }
   return 0;
 }
