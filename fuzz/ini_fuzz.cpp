@@ -28,11 +28,14 @@ std::string_view TakeLine(std::string_view& rest) {
   return line;
 }
 
+// Space, tab and vertical tab, the blanks the game's reader trims.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
+
 std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+  while (!text.empty() && IsBlank(text.front())) {
     text.remove_prefix(1);
   }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+  while (!text.empty() && IsBlank(text.back())) {
     text.remove_suffix(1);
   }
   return text;
