@@ -28,11 +28,14 @@ std::string_view TakeLine(std::string_view& rest) {
   return line;
 }
 
+// Space, tab and vertical tab, the blanks the game's reader trims.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
+
 std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+  while (!text.empty() && IsBlank(text.front())) {
     text.remove_prefix(1);
   }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+  while (!text.empty() && IsBlank(text.back())) {
     text.remove_suffix(1);
   }
   return text;
@@ -48,12 +51,16 @@ std::string_view AsTheGameReads(std::string_view value) {
   return value;
 }
 
-// The lines of a file, each with its line break.
+// The lines of a file, each with its line break: CR LF, LF or a lone CR, as the game reads them.
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
-    const std::size_t feed = text.find('\n');
-    const std::size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+    const std::size_t brk = text.find_first_of("\r\n");
+    std::size_t end = brk == std::string_view::npos ? text.size() : brk + 1;
+    if (brk != std::string_view::npos && text[brk] == '\r' && end < text.size() &&
+        text[end] == '\n') {
+      ++end;
+    }
     lines.push_back(text.substr(0, end));
     text.remove_prefix(end);
   }
@@ -114,7 +121,8 @@ void RequireOtherLinesKept(std::string_view before, std::string_view after,
     const std::size_t equals = line.find('=');
     const bool entry = IsAddedLine(line, section, key) && equals != std::string_view::npos &&
                        now[prefix].starts_with(line.substr(0, equals + 1));
-    const bool extended = !line.ends_with('\n') && now[prefix].starts_with(line);
+    const bool extended =
+        !line.ends_with('\n') && !line.ends_with('\r') && now[prefix].starts_with(line);
     Require(entry || extended, "a changed line is the key's entry or the last line extended");
     if (!entry) {
       // The rest of the extended line must be an added line too, when it holds one.
@@ -163,6 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string back = store.ReadProfileString(section, key, "\x01", value.size() + 2, path);
   Require(back == value || back == zorvia::AnsiToUtf8(AsTheGameReads(valueAnsi)),
           "a written value reads back");
-  RequireOtherLinesKept(before, after, TrimBlanks(sectionAnsi), TrimBlanks(keyAnsi));
+  // The lines are compared as bytes, which a UTF-16LE file's are not.
+  if (!before.starts_with("\xFF\xFE")) {
+    RequireOtherLinesKept(before, after, TrimBlanks(sectionAnsi), TrimBlanks(keyAnsi));
+  }
   return 0;
 }

@@ -98,22 +98,6 @@ std::optional<int> ActionNamedBy(const std::string& text, const ActionList& acti
   return std::nullopt;
 }
 
-Result<std::string> HotkeyValue(const SchemaRow& row, const HotkeyField& hotkey,
-                                const ActionList& actions, const std::string& iniPath) {
-  if (hotkey.selection >= 0 && hotkey.selection < static_cast<int>(actions.size())) {
-    return NumberText(actions[static_cast<std::size_t>(hotkey.selection)].id);
-  }
-  if (!hotkey.keptValue.empty() && hotkey.text == hotkey.keptValue) {
-    return hotkey.keptValue;
-  }
-  if (const auto index = ActionNamedBy(hotkey.text, actions)) {
-    return NumberText(actions[static_cast<std::size_t>(*index)].id);
-  }
-  return Error{"Nothing was saved: the " + std::string(row.label) + " hotkey holds \"" +
-                   hotkey.text + "\", which is no spell, no skill and not (none)",
-               iniPath, ""};
-}
-
 // A text as written so that the reader gives it back unchanged: the reader trims blanks, tabs
 // and vertical tabs and removes one matching pair of outer quotes, so a text those rules would
 // change is wrapped in double quotes, which they remove again. Any other text goes in bare.
@@ -123,6 +107,23 @@ std::string QuotedIfNeeded(const std::string& text) {
   const bool wrapped = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
                        text.back() == text.front();
   return trimmed || wrapped ? '"' + text + '"' : text;
+}
+
+Result<std::string> HotkeyValue(const SchemaRow& row, const HotkeyField& hotkey,
+                                const ActionList& actions, const std::string& iniPath) {
+  if (hotkey.selection >= 0 && hotkey.selection < static_cast<int>(actions.size())) {
+    return NumberText(actions[static_cast<std::size_t>(hotkey.selection)].id);
+  }
+  if (!hotkey.keptValue.empty() && hotkey.text == hotkey.keptValue) {
+    // Quoted where the reader would change it, as a text is: kept means it reads back the same.
+    return QuotedIfNeeded(hotkey.keptValue);
+  }
+  if (const auto index = ActionNamedBy(hotkey.text, actions)) {
+    return NumberText(actions[static_cast<std::size_t>(*index)].id);
+  }
+  return Error{"Nothing was saved: the " + std::string(row.label) + " hotkey holds \"" +
+                   hotkey.text + "\", which is no spell, no skill and not (none)",
+               iniPath, ""};
 }
 
 Result<std::string> SavedValue(const SchemaRow& row, const EditorFields& fields,

@@ -418,6 +418,35 @@ TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameFieldsAndKeepsForeignLines) {
   EXPECT_EQ(written.find("pickpocket"), std::string::npos);  // no second entry in lower case
 }
 
+TEST_F(SettingsFileTest, UnknownHotkeyValueTheReaderWouldChangeIsSavedAsItStood) {
+  // Values whose quotes or outer blanks the reader's rules would lose if written bare.
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view stored;
+    std::string_view shown;
+    bool bytesKept;
+  } kCases[] = {
+      {"\" 2000 \""sv, " 2000 "sv, true},
+      {"\"2000\t\""sv, "2000\t"sv, true},
+      {"2000\t\0x"sv, "2000\t"sv, false},  // the value ends at the NUL, after the tab
+  };
+  for (const auto& c : kCases) {
+    const std::string file = "[hotkeys]\r\nsos_f6=" + std::string(c.stored) + "\r\n";
+    SCOPED_TRACE(c.stored);
+    testing::WriteBytes(ini_, file);
+    EditorFields fields;
+    LoadSettings(fields, actions_, ini_);
+    EXPECT_EQ(fields.Combo3, (HotkeyField{-1, std::string(c.shown), std::string(c.shown)}));
+    ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+    if (c.bytesKept) {
+      EXPECT_THAT(testing::ReadBytes(ini_), HasSubstr(file));
+    }
+    EditorFields again;
+    LoadSettings(again, actions_, ini_);
+    EXPECT_EQ(again, fields);
+  }
+}
+
 TEST_F(SettingsFileTest, SavedTextReadsBackAsTheEditorHeldIt) {
   struct Case {
     std::string_view stored;  // in the file before
