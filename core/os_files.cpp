@@ -354,10 +354,20 @@ int WriteInPlace(const std::string& target, std::span<const std::string_view> pi
   if (failure == 0 && !S_ISREG(info.st_mode)) {
     failure = EINVAL;  // replaced by something else since it was checked
   }
+  // Room for longer content is taken before any old byte is overwritten, so that a full disk
+  // (or a file size limit) refuses the save with the file as it was, not half rewritten.
+  const auto size = static_cast<off_t>(TotalSize(pieces));
+  if (failure == 0 && size > info.st_size) {
+    failure = ::posix_fallocate(fd, info.st_size, size - info.st_size);
+    if (failure != 0) {
+      // Whatever of the room was taken goes again; the old bytes are untouched either way.
+      [[maybe_unused]] const int restored = ::ftruncate(fd, info.st_size);
+    }
+  }
   if (failure == 0) {
     failure = WriteAll(fd, pieces);
   }
-  if (failure == 0 && ::ftruncate(fd, static_cast<off_t>(TotalSize(pieces))) != 0) {
+  if (failure == 0 && ::ftruncate(fd, size) != 0) {
     failure = errno;
   }
   if (failure == 0 && ::fsync(fd) != 0) {

@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+// The big-endian mark: such a file is read as 8-bit text (so no entry is found), and never
+// written, which would mix two encodings in it.
+constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
 // Blanks around names and values: space, tab and vertical tab, as the game's reader trims them.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
@@ -505,6 +508,9 @@ IniDocument::IniDocument(std::string bytes) {
     text_ = Utf16ToEight(std::string_view(bytes).substr(kUtf16Mark.size()));
     bytes = std::string();  // only the 8-bit form is kept
   } else {
+    if (std::string_view(bytes).starts_with(kUtf16BigEndianMark)) {
+      unwritableWhy_ = "it is UTF-16 big-endian text, which this editor does not write";
+    }
     text_ = std::move(bytes);
     start_ = std::string_view(text_).starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
   }

@@ -5,10 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -270,6 +272,18 @@ TEST(ReadOnlyFolder, WritableFileIsSavedInPlace) {
     struct stat info {};
     checks.Expect(::stat(ini.c_str(), &info) == 0 && (info.st_mode & 07777) == 0640,
                   "the file's permissions changed");
+    // No room to grow (a full disk; here a file size limit): refused, with the file as it was.
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const struct rlimit tight = {static_cast<rlim_t>(fs::file_size(ini)), limit.rlim_max};
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+    checks.Expect(
+        store.WriteProfileString("s", "k", "a value too long for the room left", ini).has_value(),
+        "content with no room to grow written");
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    checks.Expect(ReadBytes(ini) == "[s]\r\nk=2\r\n; the game's own line\r\n",
+                  "content with no room to grow: " + ReadBytes(ini));
     // What stays refused: a read-only file, and a new file in that folder.
     ::chmod(ini.c_str(), 0440);
     checks.Expect(store.WriteProfileString("s", "k", "3", ini).has_value(),

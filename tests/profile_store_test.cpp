@@ -313,6 +313,19 @@ TEST_F(ProfileStoreTest, Utf16FileIsReadAndWrittenAsUtf16) {
   EXPECT_EQ(Read("s", "new"), "\xC5\x82");
 }
 
+TEST_F(ProfileStoreTest, BigEndianUtf16FileIsNotWritten) {
+  std::string before = "\xFE\xFF";
+  for (const char c : std::string_view("[s]\r\nk=1\r\n")) {
+    before += '\0';
+    before += c;
+  }
+  WriteBytes(ini_, before);
+  const Status refused = store_.WriteProfileString("s", "k", "2", ini_);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->reason, "it is UTF-16 big-endian text, which this editor does not write");
+  EXPECT_EQ(ReadBytes(ini_), before);
+}
+
 TEST_F(ProfileStoreTest, Utf16FileCutInHalfACharacterIsNotWritten) {
   const std::string before = Utf16File(u"[s]\r\nk=1\r\n") + "\n";
   WriteBytes(ini_, before);
