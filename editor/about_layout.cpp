@@ -1,9 +1,7 @@
 #include "editor/about_layout.hpp"
 
-#include <algorithm>
-#include <iterator>
-
 #include "core/program_info.hpp"
+#include "editor/table_rows.hpp"
 
 namespace zorvia::about {
 namespace {
@@ -37,15 +35,9 @@ constexpr AccessibleName kAccessibleNames[] = {
 
 std::span<const ControlRow> Controls() { return kControls; }
 
-const ControlRow* FindControl(std::string_view name) {
-  const auto* found = std::find_if(std::begin(kControls), std::end(kControls),
-                                   [&](const ControlRow& row) { return row.name == name; });
-  return found != std::end(kControls) ? found : nullptr;
-}
+const ControlRow* FindControl(std::string_view name) { return rows::FindByName(kControls, name); }
 
-int ControlId(const ControlRow& row) {
-  return kFirstControlId + static_cast<int>(&row - std::begin(kControls));
-}
+int ControlId(const ControlRow& row) { return rows::IdOf(kControls, row, kFirstControlId); }
 
 std::span<const char* const> TabOrder() { return kTabOrder; }
 

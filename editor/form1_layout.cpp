@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/program_info.hpp"
+#include "editor/table_rows.hpp"
 
 namespace zorvia::form1 {
 namespace {
@@ -234,11 +235,7 @@ constexpr HelpRow kHelp[] = {
 
 std::span<const ControlRow> Controls() { return kControls; }
 
-const ControlRow* FindControl(std::string_view name) {
-  const auto* found = std::find_if(std::begin(kControls), std::end(kControls),
-                                   [&](const ControlRow& row) { return row.name == name; });
-  return found != std::end(kControls) ? found : nullptr;
-}
+const ControlRow* FindControl(std::string_view name) { return rows::FindByName(kControls, name); }
 
 Box ClientTwips(const ControlRow& row) {
   Box box = row.Twips();
@@ -250,14 +247,9 @@ Box ClientTwips(const ControlRow& row) {
   return box;
 }
 
-int ControlId(const ControlRow& row) {
-  return kFirstControlId + static_cast<int>(&row - std::begin(kControls));
-}
+int ControlId(const ControlRow& row) { return rows::IdOf(kControls, row, kFirstControlId); }
 
-const ControlRow* FindControlById(int id) {
-  const int index = id - kFirstControlId;
-  return index >= 0 && index < static_cast<int>(std::size(kControls)) ? &kControls[index] : nullptr;
-}
+const ControlRow* FindControlById(int id) { return rows::FindById(kControls, id, kFirstControlId); }
 
 std::vector<const ControlRow*> FocusOrder() {
   std::vector<const ControlRow*> order;
@@ -286,14 +278,9 @@ std::span<const Binding> Bindings() { return kBindings; }
 
 std::span<const MenuRow> Menus() { return kMenus; }
 
-int MenuId(const MenuRow& row) {
-  return kFirstMenuId + static_cast<int>(&row - std::begin(kMenus));
-}
+int MenuId(const MenuRow& row) { return rows::IdOf(kMenus, row, kFirstMenuId); }
 
-const MenuRow* FindMenuById(int id) {
-  const int index = id - kFirstMenuId;
-  return index >= 0 && index < static_cast<int>(std::size(kMenus)) ? &kMenus[index] : nullptr;
-}
+const MenuRow* FindMenuById(int id) { return rows::FindById(kMenus, id, kFirstMenuId); }
 
 Command CommandOf(const ControlRow& row) {
   if (row.kind == Kind::Swatch) {
@@ -310,9 +297,7 @@ Command CommandOf(const ControlRow& row) {
 std::span<const HelpRow> HelpBoxes() { return kHelp; }
 
 const HelpRow* FindHelp(std::string_view button) {
-  const auto* found = std::find_if(std::begin(kHelp), std::end(kHelp),
-                                   [&](const HelpRow& row) { return row.button == button; });
-  return found != std::end(kHelp) ? found : nullptr;
+  return rows::FindByName(kHelp, button, &HelpRow::button);
 }
 
 Message HelpMessage(const HelpRow& row) {
