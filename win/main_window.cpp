@@ -565,22 +565,7 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
   if (control == nullptr && id != IDOK) {
     // A menu item (accelerators: none).
     if (const form1::MenuRow* item = form1::FindMenuById(id)) {
-      switch (item->command) {
-        case Command::Save:
-          Command3_Click();
-          break;
-        case Command::Revert:
-          Command2_Click();
-          break;
-        case Command::Exit:
-          MenuFileExit_Click();
-          break;
-        case Command::About:
-          MenuAbout_Click();
-          break;
-        default:
-          break;
-      }
+      Run(item->command);
     }
     return;
   }
@@ -604,13 +589,7 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
   if (code != BN_CLICKED) {
     return;
   }
-  switch (form1::CommandOf(*row)) {
-    case Command::Save:
-      Command3_Click();
-      break;
-    case Command::Revert:
-      Command2_Click();
-      break;
+  switch (const Command command = form1::CommandOf(*row)) {
     case Command::Help:
       prompts_.ShowMessage(hwnd_, form1::HelpMessage(*form1::FindHelp(row->name)));
       break;
@@ -618,6 +597,28 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
       Command8_Click(std::get<SwatchIndex>(BindingOf(row->name)->member).index);
       break;
     default:
+      Run(command);
+      break;
+  }
+}
+
+void MainWindow::Run(Command command) {
+  switch (command) {
+    case Command::Save:
+      Command3_Click();
+      break;
+    case Command::Revert:
+      Command2_Click();
+      break;
+    case Command::Exit:
+      MenuFileExit_Click();
+      break;
+    case Command::About:
+      MenuAbout_Click();
+      break;
+    case Command::Help:        // a button's, handled with its row
+    case Command::PickColour:  // a swatch's, handled with its row
+    case Command::None:
       break;
   }
 }

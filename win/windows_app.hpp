@@ -14,6 +14,7 @@
 #include "core/error.hpp"
 #include "core/system_info.hpp"
 #include "editor/editor.hpp"
+#include "editor/form1_layout.hpp"
 #include "win/win_prompts.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
@@ -68,6 +69,8 @@ class MainWindow {
   void FillHotkeyLists();
   void LayOut(int dpi);
   void OnCommand(int id, int code, HWND control);
+  // The commands that menu items and push buttons share.
+  void Run(form1::Command command);
   void OnHotkeyEdited(HWND combo);
   void DrawSwatch(const DRAWITEMSTRUCT& item) const;
 
