@@ -36,12 +36,19 @@ Status ProfileStore::WriteProfileString(std::string_view section, std::string_vi
   if (auto why = document.Write(section, key, value)) {
     return Error{kCouldNotSave, path, *why};
   }
-  if (file.ok && !document.Changed()) {
-    return std::nullopt;  // the file already holds the value
+  return StoreDocument(path, file.ok, document, kCouldNotSave);
+}
+
+Status StoreDocument(const std::string& path, bool existed, const IniDocument& document,
+                     std::string_view what) {
+  if (existed && !document.Changed()) {
+    // The file already holds every value; only what an interrupted save left beside it goes.
+    os::RemoveLeftoverTemporaries(path);
+    return std::nullopt;
   }
   std::string storage;
   if (auto failure = os::ReplaceFileContents(path, document.Pieces(storage))) {
-    failure->what = kCouldNotSave;
+    failure->what = what;
     failure->path = path;
     return failure;
   }

@@ -43,6 +43,14 @@ class ProfileStore {
                                                   const std::string& path) const;
 };
 
+class IniDocument;
+
+// Puts `document`, opened on the bytes of the file at `path` (which `existed`), back into that
+// file: replaced once, atomically, when a write changed it; otherwise left alone, with only what
+// interrupted saves left beside it removed. A failure carries `what`, the path and the reason.
+[[nodiscard]] Status StoreDocument(const std::string& path, bool existed,
+                                   const IniDocument& document, std::string_view what);
+
 // Why `value` cannot be written as an INI value (a line break, a NUL, a character the ANSI code
 // page lacks), or nothing when it can. A save checks every value with this before it writes any.
 [[nodiscard]] std::optional<std::string> WhyUnwritable(std::string_view value);

@@ -12,6 +12,7 @@
 #include "core/trim.hpp"
 #include "settings/ini_document.hpp"
 #include "settings/numbers.hpp"
+#include "settings/profile_store.hpp"
 #include "settings/settings_schema.hpp"
 
 namespace zorvia {
@@ -247,18 +248,7 @@ Status SaveSettings(const EditorFields& fields, const ActionList& actions,
   if (Status failed = SaveSettings(fields, actions, iniPath, document)) {
     return failed;
   }
-  if (file.ok && !document.Document().Changed()) {
-    // The file already holds every value; only what an interrupted save left beside it goes.
-    os::RemoveLeftoverTemporaries(iniPath);
-    return std::nullopt;
-  }
-  std::string storage;
-  if (auto failure = os::ReplaceFileContents(iniPath, document.Document().Pieces(storage))) {
-    failure->what = kNothingSaved;
-    failure->path = iniPath;
-    return failure;
-  }
-  return std::nullopt;
+  return StoreDocument(iniPath, file.ok, document.Document(), kNothingSaved);
 }
 
 }  // namespace zorvia
