@@ -17,6 +17,7 @@
 #include "game_dir.hpp"
 #include "golden_save.hpp"
 #include "test_support.hpp"
+#include "win/dpi.hpp"
 #include "win/wide_text.hpp"
 #include "win/win_prompts.hpp"
 #include "win/windows_app.hpp"
@@ -515,7 +516,7 @@ TEST_F(WinTest, AboutIsOneOwnedPeerWithItsTextsAndPlaces) {
   EXPECT_EQ(TextOf(child(*about::FindControl("lblTitle"))), "Zorvia Utilities");
   EXPECT_EQ(TextOf(child(*about::FindControl("cmdSysInfo"))), "&System Info...");
 
-  const int dpi = static_cast<int>(GetDpiForWindow(about));
+  const int dpi = WindowDpi(about);
   RECT client{};
   GetClientRect(about, &client);
   POINT origin{0, 0};

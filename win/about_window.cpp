@@ -2,6 +2,8 @@
 
 #include "editor/about_layout.hpp"
 #include "editor/twips.hpp"
+#include "win/dpi.hpp"
+#include "win/icon_box.hpp"
 #include "win/wide_text.hpp"
 #include "win/windows_app.hpp"
 
@@ -134,7 +136,7 @@ LRESULT CALLBACK AboutProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-void BuildControls(HWND dialog, HINSTANCE instance, int dpi) {
+void BuildControls(HWND dialog, HINSTANCE instance, int dpi, int iconSide) {
   for (const ControlRow& row : about::Controls()) {
     const Box px = TwipsToPixels(row.Twips(), dpi);
     const wchar_t* windowClass = L"STATIC";
@@ -166,6 +168,7 @@ void BuildControls(HWND dialog, HINSTANCE instance, int dpi) {
       // Setting the icon sizes the box to it; the box keeps its place and size.
       SetWindowPos(control, nullptr, px.left, px.top, px.width, px.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+      FrameIconBox(control, iconSide);
       SetWindowSubclass(control, &IconProc, 0, 0);
     }
   }
@@ -220,22 +223,15 @@ HWND OpenAbout(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools
     return nullptr;
   }
   HWND owner = OwnerWindow(instance);
-  const int dpi = static_cast<int>(GetDpiForWindow(owner));
+  const int dpi = WindowDpi(owner);
+  const int iconSide = IconSideForDpi(32, dpi);
   g_about.prompts = &prompts;
   g_about.tools = &tools;
   g_about.font = CreateWindowFont(dpi);
-  if (g_about.icon == nullptr) {
-    g_about.icon = static_cast<HICON>(LoadImageW(instance, L"IDI_ICON1", IMAGE_ICON, 32, 32, 0));
-  }
+  g_about.icon = ProgramIcon(instance, iconSide);
 
-  // The client area at its place from the top-left corner of the screen.
-  RECT frame{TwipsToPixels(about::kClientLeft, dpi), TwipsToPixels(about::kClientTop, dpi), 0, 0};
-  frame.right = frame.left + TwipsToPixels(about::kClientWidth, dpi);
-  frame.bottom = frame.top + TwipsToPixels(about::kClientHeight, dpi);
-  AdjustWindowRectExForDpi(&frame, kAboutStyle, FALSE, kAboutExStyle, static_cast<UINT>(dpi));
-  HWND dialog = CreateWindowExW(kAboutExStyle, kAboutClass, L"", kAboutStyle, frame.left, frame.top,
-                                frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                                instance, nullptr);
+  HWND dialog = CreateWindowExW(kAboutExStyle, kAboutClass, L"", kAboutStyle, 0, 0, 0, 0, owner,
+                                nullptr, instance, nullptr);
   if (dialog == nullptr) {
     DeleteObject(g_about.font);
     g_about.font = nullptr;
@@ -246,9 +242,13 @@ HWND OpenAbout(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools
   for (const UINT item : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
     DeleteMenu(system, item, MF_BYCOMMAND);
   }
+  // The client area at its place from the top-left corner of the screen.
+  const POINT origin{TwipsToPixels(about::kClientLeft, dpi), TwipsToPixels(about::kClientTop, dpi)};
+  FitClientArea(dialog, TwipsToPixels(about::kClientWidth, dpi),
+                TwipsToPixels(about::kClientHeight, dpi), dpi, &origin);
   g_about.hwnd = dialog;
   NoteWindowOpened();
-  BuildControls(dialog, instance, dpi);
+  BuildControls(dialog, instance, dpi, iconSide);
   Form_Load(dialog);
   ShowWindow(dialog, SW_SHOWNORMAL);
   SetForegroundWindow(dialog);

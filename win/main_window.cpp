@@ -6,6 +6,7 @@
 #include "core/os_files.hpp"
 #include "editor/form1_layout.hpp"
 #include "editor/twips.hpp"
+#include "win/dpi.hpp"
 #include "win/wide_text.hpp"
 #include "win/windows_app.hpp"
 
@@ -284,7 +285,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       NoteWindowOpened();
-      dpi_ = static_cast<int>(GetDpiForWindow(hwnd_));
+      dpi_ = WindowDpi(hwnd_);
       CreateMenus();
       CreateControls();
       LayOut(dpi_);
@@ -433,21 +434,8 @@ void MainWindow::LayOut(int dpi) {
     DeleteObject(old);
   }
 
-  RECT frame{0, 0, TwipsToPixels(form1::kClientWidth, dpi),
-             TwipsToPixels(form1::kClientHeight, dpi)};
-  AdjustWindowRectExForDpi(&frame, kMainStyle, TRUE, 0, static_cast<UINT>(dpi));
-  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // The frame of a scaled window, and the menu bar, which may take more than one line, can
-  // differ from the estimate: make the client area exact.
-  RECT client{};
-  GetClientRect(hwnd_, &client);
-  const int wider = TwipsToPixels(form1::kClientWidth, dpi) - client.right;
-  const int taller = TwipsToPixels(form1::kClientHeight, dpi) - client.bottom;
-  if (wider != 0 || taller != 0) {
-    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left + wider,
-                 frame.bottom - frame.top + taller, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  FitClientArea(hwnd_, TwipsToPixels(form1::kClientWidth, dpi),
+                TwipsToPixels(form1::kClientHeight, dpi), dpi);
 
   // The open list of a hotkey box is wide enough for the longest name.
   if (editor_) {
@@ -462,7 +450,7 @@ void MainWindow::LayOut(int dpi) {
     }
     SelectObject(dc, previous);
     ReleaseDC(hwnd_, dc);
-    const int width = widest + GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(dpi)) +
+    const int width = widest + SystemMetricForDpi(SM_CXVSCROLL, dpi) +
                       MulDiv(12, dpi, kBaseDpi);
     for (const ControlRow& row : form1::Controls()) {
       if (row.kind == Kind::Hotkey) {
