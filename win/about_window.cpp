@@ -5,6 +5,7 @@
 #include "win/dpi.hpp"
 #include "win/icon_box.hpp"
 #include "win/wide_text.hpp"
+#include "win/window_focus.hpp"
 #include "win/windows_app.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
@@ -31,6 +32,7 @@ struct AboutState {
   HWND hwnd = nullptr;
   HFONT font = nullptr;
   HICON icon = nullptr;
+  HWND lastFocus = nullptr;
   Prompts* prompts = nullptr;
   const sysinfo::Tools* tools = nullptr;
 };
@@ -125,10 +127,16 @@ LRESULT CALLBACK AboutProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_DRAWITEM:
       DrawLine(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
+    case WM_ACTIVATE:
+      if (KeepFocusAcrossActivation(hwnd, wParam, g_about.lastFocus)) {
+        return 0;
+      }
+      return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_DESTROY:
       DeleteObject(g_about.font);
       g_about.font = nullptr;
       g_about.hwnd = nullptr;
+      g_about.lastFocus = nullptr;
       NoteWindowClosed();
       return 0;
     default:
@@ -204,8 +212,10 @@ HWND OpenAboutWindow() { return g_about.hwnd; }
 
 HWND OpenAbout(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools) {
   if (g_about.hwnd != nullptr) {
-    // Already open: only brought to the front; nothing is recomputed.
+    // Already open: only brought to the front; nothing is recomputed. Taking the foreground
+    // alone moved the keyboard there but left the dialog behind the main window.
     ShowWindow(g_about.hwnd, SW_RESTORE);
+    SetWindowPos(g_about.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(g_about.hwnd);
     return g_about.hwnd;
   }

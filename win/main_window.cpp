@@ -8,6 +8,7 @@
 #include "editor/twips.hpp"
 #include "win/dpi.hpp"
 #include "win/wide_text.hpp"
+#include "win/window_focus.hpp"
 #include "win/windows_app.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
@@ -319,11 +320,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_ACTIVATE:
-      // A window driven by IsDialogMessageW keeps its focus across a switch to another window.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        lastFocus_ = GetFocus();
-      } else if (lastFocus_ != nullptr && IsChild(hwnd_, lastFocus_) != FALSE) {
-        SetFocus(lastFocus_);
+      if (KeepFocusAcrossActivation(hwnd_, wParam, lastFocus_)) {
         return 0;
       }
       break;
