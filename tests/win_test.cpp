@@ -673,9 +673,10 @@ TEST_F(WinTest, WithoutThePerMonitorCallsTheWindowsLayOutAtTheSameTwips) {
   POINT origin{0, 0};
   ClientToScreen(about, &origin);
   const int dpi = SystemDpi();
-  EXPECT_EQ((Box{origin.x, origin.y, client.right, client.bottom}),
-            (Box{TwipsToPixels(about::kClientLeft, dpi), TwipsToPixels(about::kClientTop, dpi),
-                 TwipsToPixels(about::kClientWidth, dpi), TwipsToPixels(about::kClientHeight, dpi)}));
+  EXPECT_EQ(
+      (Box{origin.x, origin.y, client.right, client.bottom}),
+      (Box{TwipsToPixels(about::kClientLeft, dpi), TwipsToPixels(about::kClientTop, dpi),
+           TwipsToPixels(about::kClientWidth, dpi), TwipsToPixels(about::kClientHeight, dpi)}));
 }
 
 // At 192 DPI the About picture is the 64-pixel image, not the 32-pixel one stretched, and its box

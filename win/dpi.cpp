@@ -13,7 +13,7 @@ using GetSystemMetricsForDpiCall = int(WINAPI*)(int, UINT);
 
 constexpr const wchar_t* kUser32 = L"user32.dll";
 constexpr const wchar_t* kShcore = L"shcore.dll";  // Windows 8.1 on
-constexpr int kEffectiveDpi = 0;                    // MDT_EFFECTIVE_DPI of GetDpiForMonitor
+constexpr int kEffectiveDpi = 0;                   // MDT_EFFECTIVE_DPI of GetDpiForMonitor
 
 ProcLookup g_lookup = &SystemProcLookup;  // NOLINT: the one seam every lookup goes through
 

@@ -447,8 +447,7 @@ void MainWindow::LayOut(int dpi) {
     }
     SelectObject(dc, previous);
     ReleaseDC(hwnd_, dc);
-    const int width = widest + SystemMetricForDpi(SM_CXVSCROLL, dpi) +
-                      MulDiv(12, dpi, kBaseDpi);
+    const int width = widest + SystemMetricForDpi(SM_CXVSCROLL, dpi) + MulDiv(12, dpi, kBaseDpi);
     for (const ControlRow& row : form1::Controls()) {
       if (row.kind == Kind::Hotkey) {
         SendMessageW(Control(row.name), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
