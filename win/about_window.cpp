@@ -234,7 +234,7 @@ HWND OpenAbout(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools
   }
   HWND owner = OwnerWindow(instance);
   const int dpi = WindowDpi(owner);
-  const int iconSide = IconSideForDpi(32, dpi);
+  const int iconSide = IconSideForDpi(kAboutIconSide, dpi);
   g_about.prompts = &prompts;
   g_about.tools = &tools;
   g_about.font = CreateWindowFont(dpi);

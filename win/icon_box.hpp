@@ -5,6 +5,9 @@
 // The program's icon at the size a DPI asks for, and the About dialog's picture box around it.
 namespace zorvia::win {
 
+// The About dialog's picture at 96 DPI: the 32-pixel, 16-colour image.
+inline constexpr int kAboutIconSide = 32;
+
 // The side in pixels of an icon of `side` pixels at 96 DPI when shown at `dpi`.
 [[nodiscard]] int IconSideForDpi(int side, int dpi);
 
