@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/registry.hpp"
 #include "editor/about_layout.hpp"
 #include "editor/form1_layout.hpp"
 #include "editor/twips.hpp"
 #include "game_dir.hpp"
 #include "golden_save.hpp"
+#include "platform/registry.hpp"
 #include "test_support.hpp"
 #include "win/dpi.hpp"
 #include "win/wide_text.hpp"
@@ -553,7 +553,9 @@ TEST_F(WinTest, AboutIconShowsAFocusMark) {
   HWND about = OpenAboutWindow();
   ASSERT_NE(about, nullptr);
   HWND icon = GetDlgItem(about, about::ControlId(*about::FindControl("picIcon")));
-  // The client area's pixels, as they show on the screen.
+  // The client area's pixels, as they show on the screen; in front of every other window, as the
+  // tests that run beside this one share its display.
+  SetWindowPos(about, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   const auto pixels = [icon] {
     RedrawWindow(icon, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     Pump();
