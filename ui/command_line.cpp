@@ -112,10 +112,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   if (!parser.parse(arguments)) {
     const QStringList unknown = parser.unknownOptionNames();
-    return UsageError(unknown.isEmpty()
-                          ? parser.errorText()
-                          : QStringLiteral("unknown option '%1'")
-                                .arg(AsWritten(arguments, unknown.front())));
+    return UsageError(
+        unknown.isEmpty()
+            ? parser.errorText()
+            : QStringLiteral("unknown option '%1'").arg(AsWritten(arguments, unknown.front())));
   }
   CommandLine command;
   if (parser.isSet(help)) {
