@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <deque>
 #include <set>
+#include <string>
 #include <system_error>
-#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "core/game_paths.hpp"
 #include "core/os_files.hpp"
@@ -52,18 +53,17 @@ Listing List(const fs::path& folder, const std::u8string& magicName,
   fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     const fs::directory_entry& entry = *it;
-    std::error_code ignored;
+    // Whatever the entries are (a catalogue may be a link): HoldsBothCatalogues checks them.
+    if (!magicName.empty()) {
+      const std::u8string name = Folded(entry.path().filename());
+      magic = magic || name == magicName;
+      skills = skills || name == skillsName;
+    }
     // The type comes with the listing on most systems, so this costs no call per entry.
-    if (entry.is_symlink(ignored)) {
-      continue;
-    }
-    if (entry.is_directory(ignored)) {
+    std::error_code ignored;
+    if (!entry.is_symlink(ignored) && entry.is_directory(ignored)) {
       listing.subfolders.push_back(entry.path());
-      continue;
     }
-    const std::u8string name = Folded(entry.path().filename());
-    magic = magic || name == magicName;
-    skills = skills || name == skillsName;
   }
   std::sort(listing.subfolders.begin(), listing.subfolders.end());
   listing.namesBothCatalogues = magic && skills;

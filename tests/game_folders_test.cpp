@@ -99,13 +99,18 @@ TEST_F(GameFolderSearchTest, LimitsCutTheDeepestFirst) {
 TEST_F(GameFolderSearchTest, LinksBelowAnInstallFolderAreNotFollowed) {
   MakeGame(At("pf/Zorvia"));
   MakeGame(At("elsewhere/Zorvia"));
-  if (!MakeFolderLink(At("pf"), At("pf/Loop/again")) ||
+  // Catalogues that are links are the game's own all the same.
+  MakeFile(At("shared/magic.dat"));
+  MakeFile(At("pf/Linked/skills.dat"));
+  std::error_code error;
+  fs::create_symlink(At("shared/magic.dat"), At("pf/Linked/magic.dat"), error);
+  if (error || !MakeFolderLink(At("pf"), At("pf/Loop/again")) ||
       !MakeFolderLink(At("elsewhere"), At("pf/Out")) ||
       !MakeFolderLink(At("pf/Zorvia"), At("pf/Shortcut")) ||
       !MakeFolderLink(At("elsewhere"), At("linked-pf"))) {
-    GTEST_SKIP() << "this system does not let the test make folder links";
+    GTEST_SKIP() << "this system does not let the test make links";
   }
-  EXPECT_THAT(FindGameFoldersIn({At("pf")}), ElementsAre(Found("pf/Zorvia")));
+  EXPECT_THAT(FindGameFoldersIn({At("pf")}), ElementsAre(Found("pf/Linked"), Found("pf/Zorvia")));
   // An install folder may itself be a link (Steam keeps one to its own folder).
   EXPECT_THAT(FindGameFoldersIn({At("linked-pf")}), ElementsAre(Found("linked-pf/Zorvia")));
 }
