@@ -133,9 +133,8 @@ void Search(benchmark::State& state, int prefixes) {
 
 int main(int argc, char** argv) {
   for (const int prefixes : {8, 40}) {
-    benchmark::RegisterBenchmark(
-        ("Search/" + std::to_string(prefixes) + "prefixes").c_str(),
-        [prefixes](benchmark::State& state) { Search(state, prefixes); })
+    benchmark::RegisterBenchmark(("Search/" + std::to_string(prefixes) + "prefixes").c_str(),
+                                 [prefixes](benchmark::State& state) { Search(state, prefixes); })
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
   }

@@ -28,9 +28,10 @@ echo "== clang-format (${#sources[@]} files)"
 clang-format --dry-run --Werror "${sources[@]}"
 
 # Test files use GoogleTest's macros, which the checks are not meant for; the program's own code
-# is checked file by file, several at a time.
+# is checked file by file, several at a time. A file built for Windows alone (*_windows.cpp) is
+# checked with the Windows program below.
 mapfile -t checked < <(git ls-files 'core/*.cpp' 'catalogues/*.cpp' 'settings/*.cpp' 'editor/*.cpp' 'ui/*.cpp' 'app/*.cpp' \
-  'fuzz/*.cpp' 'bench/*.cpp' ':!bench/*_test.cpp')
+  'fuzz/*.cpp' 'bench/*.cpp' ':!bench/*_test.cpp' ':!*_windows.cpp')
 echo "== clang-tidy (${#checked[@]} files)"
 # WarningsAsErrors in .clang-tidy makes any finding fail the run.
 if ! printf '%s\n' "${checked[@]}" | tidy -p build/default; then
@@ -48,7 +49,7 @@ mingw_cxx="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/
 windows_args=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++
   "--extra-arg=-isystem$mingw_cxx" "--extra-arg=-isystem$mingw_cxx/x86_64-w64-mingw32"
   "--extra-arg=-isystem$mingw_cxx/backward")
-mapfile -t windows < <(git ls-files 'win/*.cpp')
+mapfile -t windows < <(git ls-files 'win/*.cpp' '*_windows.cpp' ':!tests/*')
 echo "== clang-tidy, Windows program (${#windows[@]} files)"
 if ! printf '%s\n' "${windows[@]}" | tidy -p build/windows "${windows_args[@]}"; then
   echo "clang-tidy found problems in win/ (above)" >&2
