@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/game_paths.hpp"
-#include "core/os_files.hpp"
+#include "platform/files.hpp"
 
 namespace zorvia {
 
