@@ -46,26 +46,14 @@ struct Listing {
 
 Listing List(const fs::path& folder, const std::u8string& magicName,
              const std::u8string& skillsName) {
-  Listing listing;
   bool magic = false;
   bool skills = false;
-  std::error_code error;
-  fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    const fs::directory_entry& entry = *it;
-    // Whatever the entries are (a catalogue may be a link): HoldsBothCatalogues checks them.
-    if (!magicName.empty()) {
-      const std::u8string name = Folded(entry.path().filename());
-      magic = magic || name == magicName;
-      skills = skills || name == skillsName;
-    }
-    // The type comes with the listing on most systems, so this costs no call per entry.
-    std::error_code ignored;
-    if (!entry.is_symlink(ignored) && entry.is_directory(ignored)) {
-      listing.subfolders.push_back(entry.path());
-    }
-  }
-  std::sort(listing.subfolders.begin(), listing.subfolders.end());
+  // Whatever the entries are (a catalogue may be a link): HoldsBothCatalogues checks them.
+  Listing listing{game_search::SubfoldersOf(folder, [&](const fs::path& name) {
+    const std::u8string folded = Folded(name);
+    magic = magic || folded == magicName;
+    skills = skills || folded == skillsName;
+  })};
   listing.namesBothCatalogues = magic && skills;
   return listing;
 }
@@ -80,27 +68,6 @@ bool HoldsBothCatalogues(const fs::path& folder) {
 }
 
 }  // namespace
-
-namespace game_search {
-
-fs::path ResolvedFolder(const fs::path& folder) {
-  std::error_code error;
-  fs::path resolved = fs::canonical(folder, error);
-  if (error) {
-    resolved = fs::absolute(folder, error).lexically_normal();
-  }
-  // "games/" and "games" are one folder.
-  if (!resolved.has_filename() && resolved.has_relative_path()) {
-    resolved = resolved.parent_path();
-  }
-  return resolved;
-}
-
-std::vector<fs::path> SubfoldersOf(const fs::path& folder) {
-  return List(folder, {}, {}).subfolders;
-}
-
-}  // namespace game_search
 
 std::vector<std::string> FindGameFoldersIn(const std::vector<fs::path>& installFolders,
                                            const GameSearchLimits& limits) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/game_folders.hpp"
+#include "platform/game_places.hpp"
 #include "game_tree.hpp"
 
 // The usual places on Windows, from the variables the system sets.

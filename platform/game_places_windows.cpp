@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/game_folders.hpp"
+#include "platform/game_places.hpp"
 
 namespace zorvia {
 

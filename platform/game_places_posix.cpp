@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/game_folders.hpp"
+#include "platform/game_places.hpp"
 
 namespace zorvia {
 
