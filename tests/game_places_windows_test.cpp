@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/game_places.hpp"
 #include "game_tree.hpp"
+#include "platform/game_places.hpp"
 
 // The usual places on Windows, from the variables the system sets.
 namespace zorvia {
