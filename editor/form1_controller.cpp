@@ -91,7 +91,9 @@ void Form1Controller::Exit() { view_.Exit(); }
 
 void Form1Controller::About() { view_.OpenAbout(); }
 
-void Form1Controller::Help(const form1::HelpRow& help) { view_.ShowMessage(form1::HelpMessage(help)); }
+void Form1Controller::Help(const form1::HelpRow& help) {
+  view_.ShowMessage(form1::HelpMessage(help));
+}
 
 void Form1Controller::PickColour(std::size_t index) {
   // The dialog gets the swatch's colour; a cancelled one leaves the swatch as it is.

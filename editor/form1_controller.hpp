@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "catalogues/action_list.hpp"
 #include "core/editor_fields.hpp"
@@ -11,6 +13,7 @@
 #include "editor/editor.hpp"
 #include "editor/form1_layout.hpp"
 #include "editor/message.hpp"
+#include "editor/prompts.hpp"
 
 namespace zorvia {
 
@@ -88,6 +91,62 @@ class Form1Controller {
   std::optional<Editor> editor_;
 };
 
+// The part of a front end's main window that every toolkit shares: its controller, and the boxes
+// it opens through the toolkit's prompts, owned by the window once start-up has made it.
+template <typename Owner>
+class Form1Window : public Form1View {
+ public:
+  [[nodiscard]] Form1Controller& controller() { return controller_; }
+  [[nodiscard]] const Form1Controller& controller() const { return controller_; }
+
+  void ShowMessage(const Message& message) override { prompts_.ShowMessage(BoxOwner(), message); }
+  [[nodiscard]] bool Ask(const Question& question) override {
+    return prompts_.Ask(BoxOwner(), question);
+  }
+  [[nodiscard]] std::optional<SwatchColour> PickColour(SwatchColour initial) override {
+    return prompts_.PickColour(BoxOwner(), initial);
+  }
+  [[nodiscard]] std::optional<std::string> ChooseFolder(const std::string& title,
+                                                        const std::string& start) override {
+    return prompts_.ChooseFolder(BoxOwner(), title, start);
+  }
+
+ protected:
+  explicit Form1Window(PromptsFor<Owner>& prompts) : prompts_(prompts) {}
+
+  // The window the boxes belong to; null until start-up has made it, so that a box of start-up
+  // is owned by no window.
+  [[nodiscard]] virtual Owner BoxOwner() = 0;
+  [[nodiscard]] PromptsFor<Owner>& prompts() { return prompts_; }
+
+ private:
+  PromptsFor<Owner>& prompts_;
+  Form1Controller controller_{*this};
+};
+
+// Start-up of `window`, made but not started, in `gameDirectory`: the window, or the error of the
+// catalogue or the window that failed.
+template <typename Window>
+[[nodiscard]] Result<std::unique_ptr<Window>> LoadWindow(std::unique_ptr<Window> window,
+                                                         const std::string& gameDirectory) {
+  if (Status failed = window->controller().Load(gameDirectory)) {
+    return *std::move(failed);
+  }
+  return window;
+}
+
+// Start-up of `window` as the program runs it (Form1Controller::Start): the window, not yet
+// shown, or none when start-up failed or the player closed.
+template <typename Window>
+[[nodiscard]] std::unique_ptr<Window> StartWindow(std::unique_ptr<Window> window,
+                                                  const std::optional<std::string>& gameDirectory,
+                                                  std::ostream& err) {
+  if (!window->controller().Start(gameDirectory, err)) {
+    return nullptr;
+  }
+  return window;
+}
+
 // The window's event handlers, named after the events they handle. Each front end's window
 // implements them by handing the event to its controller.
 class Form1Handlers {
@@ -104,7 +163,7 @@ class Form1Handlers {
   virtual void MenuFileExit_Click() = 0;  // File > "Exit"
   virtual void MenuAbout_Click() = 0;     // "About"
   virtual void Help_Click(const form1::HelpRow& help) = 0;  // a "More Information" button
-  virtual void Command8_Click(std::size_t index) = 0;        // swatch element `index`
+  virtual void Command8_Click(std::size_t index) = 0;       // swatch element `index`
 };
 
 // Runs the handler of a click on a control or on a menu item; nothing for one that has none.

@@ -37,8 +37,8 @@ struct Message {
 class RecordingPrompts final : public Prompts {
  public:
   void ShowMessage(QWidget* parent, const zorvia::Message& message) override {
-    messages.push_back({parent, QString::fromStdString(message.title),
-                        QString::fromStdString(message.Text())});
+    messages.push_back(
+        {parent, QString::fromStdString(message.title), QString::fromStdString(message.Text())});
   }
   std::optional<SwatchColour> PickColour(QWidget* /*parent*/, SwatchColour /*initial*/) override {
     ADD_FAILURE() << "the About dialog opened the colour dialog";

@@ -85,7 +85,7 @@ class FakeView final : public Form1View, public Form1Handlers {
   Form1Controller controller{*this};
   mutable std::vector<std::string> calls;
   EditorFields fields;
-  std::deque<bool> answers;                       // run out: the player closes
+  std::deque<bool> answers;                        // run out: the player closes
   std::deque<std::optional<std::string>> folders;  // nothing: the folder dialog is cancelled
   std::optional<SwatchColour> colourAnswer;        // nothing: the colour dialog is cancelled
 };
@@ -102,7 +102,8 @@ struct Case {
 
 const Case kCases[] = {
     {"SaveSucceeds", "Command3", nullptr, {"ReadFields"}},
-    {"SaveRefused", "MenuFileSave",
+    {"SaveRefused",
+     "MenuFileSave",
      [](FakeView& view, const std::string&) {
        view.fields.Combo1 = HotkeyField{-1, "Nothing Such", {}};
      },
@@ -111,11 +112,13 @@ const Case kCases[] = {
     {"Exit", "MenuFileExit", nullptr, {"Exit"}},
     {"About", "MenuAbout", nullptr, {"OpenAbout"}},
     {"HelpBox", "Command4", nullptr, {"ShowMessage Screen Resolution"}},
-    {"SwatchConfirmed", "Command8_2",
+    {"SwatchConfirmed",
+     "Command8_2",
      [](FakeView& view, const std::string&) { view.colourAnswer = 0x302010; },
      {"ReadFields", "PickColour 0000FF", "ShowSwatch 2 302010"}},
     {"SwatchCancelled", "Command8_2", nullptr, {"ReadFields", "PickColour 0000FF"}},
-    {"CatalogueMissingThenFolderChosen", nullptr,
+    {"CatalogueMissingThenFolderChosen",
+     nullptr,
      [](FakeView& view, const std::string& gameFolder) {
        view.answers = {true, true};
        view.folders = {std::nullopt, gameFolder};  // cancelled once, then the game folder

@@ -43,7 +43,7 @@ QString ToQString(const std::string& text) { return QString::fromStdString(text)
 
 }  // namespace
 
-Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(prompts) {
+Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), Form1Window(prompts) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQString(form1::WindowTitle()));
   setWindowIcon(ZorviaIcon());
@@ -214,15 +214,7 @@ void Form1::ConnectHandlers() {
 }
 
 Result<std::unique_ptr<Form1>> Form1::Load(Prompts& prompts, const std::string& gameDirectory) {
-  auto window = std::make_unique<Form1>(prompts);
-  if (Status failed = window->controller_.Load(gameDirectory)) {
-    return *std::move(failed);
-  }
-  return window;
-}
-
-bool Form1::Start(const std::optional<std::string>& gameDirectory, std::ostream& err) {
-  return controller_.Start(gameDirectory, err);
+  return LoadWindow(std::make_unique<Form1>(prompts), gameDirectory);
 }
 
 Status Form1::Open(const ActionList& actions) {
@@ -317,23 +309,11 @@ void Form1::ShowSwatch(std::size_t index, SwatchColour colour) {
   Command8_.at(index)->setColour(colour);
 }
 
-QWidget* Form1::Owner() { return controller_.editor() != nullptr ? this : nullptr; }
-
-void Form1::ShowMessage(const Message& message) { prompts_.ShowMessage(Owner(), message); }
-
-bool Form1::Ask(const Question& question) { return prompts_.Ask(Owner(), question); }
-
-std::optional<SwatchColour> Form1::PickColour(SwatchColour initial) {
-  return prompts_.PickColour(Owner(), initial);
-}
-
-std::optional<std::string> Form1::ChooseFolder(const std::string& title, const std::string& start) {
-  return prompts_.ChooseFolder(Owner(), title, start);
-}
+QWidget* Form1::BoxOwner() { return controller().editor() != nullptr ? this : nullptr; }
 
 void Form1::OpenAbout() {
   // Without an owner and without blocking this window; a second choice shows the same dialog.
-  frmAbout::Open(prompts_);
+  frmAbout::Open(prompts());
 }
 
 void Form1::Exit() {
@@ -341,26 +321,22 @@ void Form1::Exit() {
   QCoreApplication::exit(0);
 }
 
-void Form1::Command3_Click() { controller_.Save(); }
+void Form1::Command3_Click() { controller().Save(); }
 
-void Form1::Command2_Click() { controller_.Revert(); }
+void Form1::Command2_Click() { controller().Revert(); }
 
-void Form1::MenuFileExit_Click() { controller_.Exit(); }
+void Form1::MenuFileExit_Click() { controller().Exit(); }
 
-void Form1::MenuAbout_Click() { controller_.About(); }
+void Form1::MenuAbout_Click() { controller().About(); }
 
-void Form1::Help_Click(const form1::HelpRow& help) { controller_.Help(help); }
+void Form1::Help_Click(const form1::HelpRow& help) { controller().Help(help); }
 
-void Form1::Command8_Click(std::size_t index) { controller_.PickColour(index); }
+void Form1::Command8_Click(std::size_t index) { controller().PickColour(index); }
 
 std::unique_ptr<Form1> StartEditor(Prompts& prompts,
                                    const std::optional<std::string>& gameDirectory,
                                    std::ostream& err) {
-  auto window = std::make_unique<Form1>(prompts);
-  if (!window->Start(gameDirectory, err)) {
-    return nullptr;
-  }
-  return window;
+  return StartWindow(std::make_unique<Form1>(prompts), gameDirectory, err);
 }
 
 int RunEditor(Prompts& prompts, const std::optional<std::string>& gameDirectory,

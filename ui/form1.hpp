@@ -24,7 +24,7 @@ class SwatchButton;
 // The main window: every setting of zorvia.ini as a control of its own, in eight frames, with
 // the save, revert, exit and about commands. Its controls hold the editor's state; its controller
 // runs start-up and every command.
-class Form1 : public QMainWindow, public Form1View, private Form1Handlers {
+class Form1 : public QMainWindow, public Form1Window<QWidget*>, private Form1Handlers {
   Q_OBJECT
 
  public:
@@ -37,14 +37,10 @@ class Form1 : public QMainWindow, public Form1View, private Form1Handlers {
   // The window with its design-time contents and no start-up run.
   explicit Form1(Prompts& prompts, QWidget* parent = nullptr);
 
-  // Start-up as the program runs it, with its failure report and the offer to choose the game
-  // folder (Form1Controller::Start); true when the window is ready to be shown.
-  [[nodiscard]] bool Start(const std::optional<std::string>& gameDirectory, std::ostream& err);
-
   void ShowFields(const EditorFields& fields) override;
   [[nodiscard]] EditorFields ReadFields() const override;
 
-  [[nodiscard]] const GamePaths& paths() const { return controller_.editor()->paths(); }
+  [[nodiscard]] const GamePaths& paths() const { return controller().editor()->paths(); }
 
  private:
   void CreateMenus();
@@ -58,15 +54,9 @@ class Form1 : public QMainWindow, public Form1View, private Form1Handlers {
   // The rest of the view the controller works on.
   void ShowSwatch(std::size_t index, SwatchColour colour) override;
   [[nodiscard]] Status Open(const ActionList& actions) override;
-  void ShowMessage(const Message& message) override;
-  [[nodiscard]] bool Ask(const Question& question) override;
-  [[nodiscard]] std::optional<SwatchColour> PickColour(SwatchColour initial) override;
-  [[nodiscard]] std::optional<std::string> ChooseFolder(const std::string& title,
-                                                        const std::string& start) override;
   void OpenAbout() override;
   void Exit() override;
-  // The owner of the boxes: this window once start-up has made it, none before.
-  [[nodiscard]] QWidget* Owner();
+  [[nodiscard]] QWidget* BoxOwner() override;
 
   // The event handlers.
   void Command3_Click() override;
@@ -76,13 +66,12 @@ class Form1 : public QMainWindow, public Form1View, private Form1Handlers {
   void Help_Click(const form1::HelpRow& help) override;
   void Command8_Click(std::size_t index) override;
 
-  Prompts& prompts_;
-  Form1Controller controller_{*this};
   std::array<SwatchButton*, 7> Command8_{};
 };
 
-// Start-up as the program runs it (Form1::Start): the window, not yet shown, or none when
-// start-up failed or the player closed.
+// Start-up as the program runs it, with its failure report and the offer to choose the game
+// folder (Form1Controller::Start): the window, not yet shown, or none when start-up failed or the
+// player closed.
 [[nodiscard]] std::unique_ptr<Form1> StartEditor(Prompts& prompts,
                                                  const std::optional<std::string>& gameDirectory,
                                                  std::ostream& err);

@@ -24,8 +24,8 @@ QString BoxLines(const Message& message) {
 }  // namespace
 
 void QtPrompts::ShowMessage(QWidget* parent, const Message& message) {
-  QMessageBox box(QMessageBox::NoIcon, ToQString(message.title), BoxLines(message),
-                  QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::NoIcon, ToQString(message.title), BoxLines(message), QMessageBox::Ok,
+                  parent);
   box.setTextFormat(Qt::PlainText);               // a path or a help text is never taken for markup
   box.button(QMessageBox::Ok)->setIcon(QIcon());  // no icon anywhere in the box
   box.exec();

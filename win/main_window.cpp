@@ -22,7 +22,6 @@ namespace zorvia::win {
 namespace {
 
 using form1::Binding;
-using form1::Command;
 using form1::ControlRow;
 using form1::Kind;
 using form1::SwatchIndex;
@@ -64,7 +63,7 @@ std::vector<const ControlRow*> CreationOrder() {
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools)
-    : instance_(instance), prompts_(prompts), tools_(tools) {
+    : Form1Window(prompts), instance_(instance), tools_(tools) {
   swatches_.fill(kDesignSwatchColour);
 }
 
@@ -80,15 +79,7 @@ MainWindow::~MainWindow() {
 Result<std::unique_ptr<MainWindow>> MainWindow::Create(HINSTANCE instance, Prompts& prompts,
                                                        const sysinfo::Tools& tools,
                                                        const std::string& gameDirectory) {
-  auto window = std::make_unique<MainWindow>(instance, prompts, tools);
-  if (Status failed = window->controller_.Load(gameDirectory)) {
-    return *std::move(failed);
-  }
-  return window;
-}
-
-bool MainWindow::Start(const std::optional<std::string>& gameDirectory, std::ostream& err) {
-  return controller_.Start(gameDirectory, err);
+  return LoadWindow(std::make_unique<MainWindow>(instance, prompts, tools), gameDirectory);
 }
 
 Status MainWindow::Open(const ActionList& actions) {
@@ -113,9 +104,9 @@ Status MainWindow::Open(const ActionList& actions) {
                  os::SystemReason(static_cast<int>(GetLastError()))};
   }
   const std::wstring title = Widen(form1::WindowTitle());
-  HWND hwnd = CreateWindowExW(0, kMainClass, title.c_str(), kMainStyle, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                              instance_, this);
+  HWND hwnd =
+      CreateWindowExW(0, kMainClass, title.c_str(), kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_, this);
   if (hwnd == nullptr) {
     return Error{"Could not create the main window", "",
                  os::SystemReason(static_cast<int>(GetLastError()))};
@@ -315,7 +306,7 @@ void MainWindow::SizeWindow(int dpi) {
 
 // The open list of a hotkey box is wide enough for the longest name.
 void MainWindow::FitHotkeyLists(int dpi) {
-  const Editor* editor = controller_.editor();
+  const Editor* editor = controller().editor();
   if (editor == nullptr) {
     return;
   }
@@ -488,20 +479,7 @@ void MainWindow::ShowSwatch(std::size_t index, SwatchColour colour) {
   InvalidateRect(Control(form1::FindSwatch(index)->name), nullptr, TRUE);
 }
 
-void MainWindow::ShowMessage(const Message& message) { prompts_.ShowMessage(hwnd_, message); }
-
-bool MainWindow::Ask(const Question& question) { return prompts_.Ask(hwnd_, question); }
-
-std::optional<SwatchColour> MainWindow::PickColour(SwatchColour initial) {
-  return prompts_.PickColour(hwnd_, initial);
-}
-
-std::optional<std::string> MainWindow::ChooseFolder(const std::string& title,
-                                                    const std::string& start) {
-  return prompts_.ChooseFolder(hwnd_, title, start);
-}
-
-void MainWindow::OpenAbout() { win::OpenAbout(instance_, prompts_, tools_); }
+void MainWindow::OpenAbout() { win::OpenAbout(instance_, prompts(), tools_); }
 
 void MainWindow::Exit() {
   // Ends the message loop at once: no window is asked to close, so nothing is saved or asked.
@@ -509,16 +487,16 @@ void MainWindow::Exit() {
   PostQuitMessage(0);
 }
 
-void MainWindow::Command3_Click() { controller_.Save(); }
+void MainWindow::Command3_Click() { controller().Save(); }
 
-void MainWindow::Command2_Click() { controller_.Revert(); }
+void MainWindow::Command2_Click() { controller().Revert(); }
 
-void MainWindow::MenuFileExit_Click() { controller_.Exit(); }
+void MainWindow::MenuFileExit_Click() { controller().Exit(); }
 
-void MainWindow::MenuAbout_Click() { controller_.About(); }
+void MainWindow::MenuAbout_Click() { controller().About(); }
 
-void MainWindow::Help_Click(const form1::HelpRow& help) { controller_.Help(help); }
+void MainWindow::Help_Click(const form1::HelpRow& help) { controller().Help(help); }
 
-void MainWindow::Command8_Click(std::size_t index) { controller_.PickColour(index); }
+void MainWindow::Command8_Click(std::size_t index) { controller().PickColour(index); }
 
 }  // namespace zorvia::win

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <functional>
-#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,7 +26,7 @@ namespace zorvia::win {
 // The main window, Form1: every setting of zorvia.ini as a Windows control of its own, built
 // from the shared control table, with the menu bar and the About dialog. The controls hold the
 // editor's state; the controller runs start-up and every command.
-class MainWindow final : public Form1View, private Form1Handlers {
+class MainWindow final : public Form1Window<HWND>, private Form1Handlers {
  public:
   // Builds the window (not yet shown) and runs start-up in `gameDirectory`. A catalogue that
   // cannot be read gives its error and no window. `prompts` and `tools` must outlive the window.
@@ -44,10 +43,6 @@ class MainWindow final : public Form1View, private Form1Handlers {
   MainWindow(MainWindow&&) = delete;
   MainWindow& operator=(MainWindow&&) = delete;
   ~MainWindow() override;
-
-  // Start-up as the program runs it, with its failure report and the offer to choose the game
-  // folder (Form1Controller::Start); true when the window is ready to be shown.
-  [[nodiscard]] bool Start(const std::optional<std::string>& gameDirectory, std::ostream& err);
 
   // Shows the window with the focus on the first control of the tab order.
   void Show(int showCommand);
@@ -84,13 +79,9 @@ class MainWindow final : public Form1View, private Form1Handlers {
   // The rest of the view the controller works on.
   void ShowSwatch(std::size_t index, SwatchColour colour) override;
   [[nodiscard]] Status Open(const ActionList& actions) override;
-  void ShowMessage(const Message& message) override;
-  [[nodiscard]] bool Ask(const Question& question) override;
-  [[nodiscard]] std::optional<SwatchColour> PickColour(SwatchColour initial) override;
-  [[nodiscard]] std::optional<std::string> ChooseFolder(const std::string& title,
-                                                        const std::string& start) override;
   void OpenAbout() override;
   void Exit() override;
+  [[nodiscard]] HWND BoxOwner() override { return hwnd_; }
 
   // The event handlers.
   void Command3_Click() override;
@@ -101,7 +92,6 @@ class MainWindow final : public Form1View, private Form1Handlers {
   void Command8_Click(std::size_t index) override;
 
   HINSTANCE instance_;
-  Prompts& prompts_;
   sysinfo::Tools tools_;
   HWND hwnd_ = nullptr;  // null until start-up has made the window: boxes have no owner then
   HFONT font_ = nullptr;
@@ -111,7 +101,6 @@ class MainWindow final : public Form1View, private Form1Handlers {
   HWND lastFocus_ = nullptr;
   std::map<std::string, std::string, std::less<>> keptValues_;  // per hotkey box
   std::array<SwatchColour, 7> swatches_{};
-  Form1Controller controller_{*this};
 };
 
 }  // namespace zorvia::win

@@ -131,7 +131,6 @@ LRESULT DrawCheck(const NMCUSTOMDRAW& draw, int dpi) {
   return CDRF_SKIPDEFAULT;
 }
 
-
 void PaintOwnFrame(HWND frame) { SetWindowSubclass(frame, &FrameProc, 0, 0); }
 
 void DrawSwatch(const DRAWITEMSTRUCT& item, SwatchColour colour) {

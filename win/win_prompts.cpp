@@ -109,8 +109,8 @@ bool SystemPrompts::Ask(HWND owner, const Question& question) {
   const std::wstring reject = Widen(question.rejectButton);
   constexpr int kAccept = 100;
   constexpr int kReject = 101;
-  const std::array<TASKDIALOG_BUTTON, 2> buttons{{{kAccept, accept.c_str()},
-                                                  {kReject, reject.c_str()}}};
+  const std::array<TASKDIALOG_BUTTON, 2> buttons{
+      {{kAccept, accept.c_str()}, {kReject, reject.c_str()}}};
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
   config.hwndParent = owner;

@@ -16,11 +16,7 @@ std::unique_ptr<MainWindow> StartEditor(HINSTANCE instance, Prompts& prompts,
                                         const sysinfo::Tools& tools,
                                         const std::optional<std::string>& gameDirectory,
                                         std::ostream& err) {
-  auto window = std::make_unique<MainWindow>(instance, prompts, tools);
-  if (!window->Start(gameDirectory, err)) {
-    return nullptr;
-  }
-  return window;
+  return StartWindow(std::make_unique<MainWindow>(instance, prompts, tools), gameDirectory, err);
 }
 
 namespace {

@@ -15,7 +15,8 @@
 // The Windows program as a whole: start-up, the message loop, and what its two windows share.
 namespace zorvia::win {
 
-// Start-up as the program runs it (MainWindow::Start): the main window, not yet shown, or none
+// Start-up as the program runs it, with its failure report and the offer to choose the game
+// folder (Form1Controller::Start): the main window, not yet shown, or none
 // when start-up failed or the player closed.
 [[nodiscard]] std::unique_ptr<MainWindow> StartEditor(
     HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools,
