@@ -3,7 +3,7 @@
 #include <ostream>
 #include <utility>
 
-#include "core/os_files.hpp"
+#include "platform/files.hpp"
 
 namespace zorvia {
 

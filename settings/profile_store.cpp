@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/os_files.hpp"
+#include "platform/files.hpp"
 #include "settings/ini_document.hpp"
 
 // Single values, each call on its own: the file is read, parsed for the one key, changed in

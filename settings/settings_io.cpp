@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/os_files.hpp"
 #include "core/trim.hpp"
+#include "platform/files.hpp"
 #include "settings/ini_document.hpp"
 #include "settings/numbers.hpp"
 #include "settings/profile_store.hpp"

@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/registry.hpp"
 #include "editor/about_layout.hpp"
 #include "editor/form1_layout.hpp"
 #include "editor/twips.hpp"
 #include "game_dir.hpp"
 #include "golden_save.hpp"
+#include "platform/registry.hpp"
 #include "test_support.hpp"
 #include "win/about_window.hpp"
 #include "win/main_window.hpp"

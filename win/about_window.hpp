@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/system_info.hpp"
+#include "platform/system_info.hpp"
 #include "win/win_prompts.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.

@@ -4,10 +4,10 @@
 #include <variant>
 #include <vector>
 
-#include "core/os_files.hpp"
 #include "editor/form1_layout.hpp"
 #include "editor/overloaded.hpp"
 #include "editor/twips.hpp"
+#include "platform/files.hpp"
 #include "win/about_window.hpp"
 #include "win/painting.hpp"
 #include "win/wide_text.hpp"

@@ -12,10 +12,10 @@
 #include "catalogues/action_list.hpp"
 #include "core/editor_fields.hpp"
 #include "core/error.hpp"
-#include "core/system_info.hpp"
 #include "editor/form1_controller.hpp"
 #include "editor/form1_layout.hpp"
 #include "editor/message.hpp"
+#include "platform/system_info.hpp"
 #include "win/win_prompts.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/system_info.hpp"
+#include "platform/system_info.hpp"
 #include "win/main_window.hpp"
 #include "win/win_prompts.hpp"
 
