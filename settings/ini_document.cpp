@@ -308,11 +308,13 @@ void IniDocument::Parse() {
     unfound += section.storable ? 1 : 0;
   }
   // The section whose lines are being read: the first header of a section asked for. Between
-  // such sections the pass jumps from one header to the next.
-  std::optional<std::size_t> current;
+  // such sections the pass jumps from one header to the next. A plain index: with the scanning
+  // inlined here, GCC wrongly warns that a std::optional may be read unset.
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t current = kNone;
   std::size_t pos = start_;
   while (pos < text.size()) {
-    if (!current) {
+    if (current == kNone) {
       if (unfound == 0) {
         break;
       }
@@ -324,7 +326,7 @@ void IniDocument::Parse() {
     const Line line = LineAt(text, pos);
     const Parsed parsed = ParseLine(text, line);
     if (parsed.kind == Parsed::Kind::kSection) {
-      current.reset();
+      current = kNone;
       const std::uint32_t hash = ini::FoldedHash(parsed.name);
       for (std::size_t i = 0; i < names.size(); ++i) {
         SectionState& section = sections_[i];
@@ -338,12 +340,12 @@ void IniDocument::Parse() {
           break;
         }
       }
-    } else if (parsed.kind == Parsed::Kind::kEntry && current) {
-      SectionState& section = sections_[*current];
+    } else if (parsed.kind == Parsed::Kind::kEntry && current != kNone) {
+      SectionState& section = sections_[current];
       section.anchor = line.end;
       section.anchorBroken = line.Broken();
       const std::uint32_t hash = ini::FoldedHash(parsed.name);
-      for (std::size_t i = names[*current].firstKey; i < names[*current].endKey; ++i) {
+      for (std::size_t i = names[current].firstKey; i < names[current].endKey; ++i) {
         KeyState& key = keys_[i];
         if (table_->keys[i].hash == hash && !key.inFile &&
             SameName(table_->keys[i].name, parsed.name)) {

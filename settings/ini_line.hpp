@@ -18,7 +18,29 @@ struct Parsed {
   std::size_t equals = 0;  // an entry's first "=", as a position in the file's text
 };
 
-[[nodiscard]] Parsed ParseLine(std::string_view text, const Line& line);
+[[nodiscard]] inline Parsed ParseLine(std::string_view text, const Line& line) {
+  const std::string_view content = text.substr(line.begin, line.contentEnd - line.begin);
+  const std::string_view trimmed = TrimBlanks(content);
+  Parsed parsed;
+  if (trimmed.empty() || trimmed.front() == ';') {
+    return parsed;
+  }
+  if (trimmed.front() == '[') {
+    const std::size_t close = trimmed.find(']');
+    if (close != std::string_view::npos) {
+      parsed.kind = Parsed::Kind::kSection;
+      parsed.name = TrimBlanks(trimmed.substr(1, close - 1));
+    }
+    return parsed;
+  }
+  const std::size_t equals = content.find('=');
+  if (equals != std::string_view::npos) {
+    parsed.kind = Parsed::Kind::kEntry;
+    parsed.equals = line.begin + equals;
+    parsed.name = TrimBlanks(content.substr(0, equals));
+  }
+  return parsed;
+}
 
 // A raw value (after the "=", up to the line break) as the game reads it: without blanks around
 // it and without one matching pair of outer quotes; it ends at a NUL.
