@@ -1,7 +1,7 @@
 #include "catalogues/action_list.hpp"
 
-#include "core/ansi_text.hpp"
 #include "core/trim.hpp"
+#include "platform/text_encoding.hpp"
 
 namespace zorvia {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/os_files.hpp"
+#include "platform/files.hpp"
 
 namespace zorvia {
 namespace {

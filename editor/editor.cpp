@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "catalogues/catalogue_files.hpp"
-#include "core/os_files.hpp"
 #include "core/program_info.hpp"
+#include "platform/files.hpp"
 #include "settings/settings_io.hpp"
 
 namespace zorvia {

@@ -13,8 +13,8 @@
 
 #include "catalogues/action_list.hpp"
 #include "catalogues/catalogue_files.hpp"
-#include "core/ansi_text.hpp"
 #include "fuzz_support.hpp"
+#include "platform/text_encoding.hpp"
 
 namespace {
 

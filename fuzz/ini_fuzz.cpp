@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ansi_text.hpp"
 #include "fuzz_support.hpp"
+#include "platform/text_encoding.hpp"
 #include "settings/profile_store.hpp"
 
 namespace {

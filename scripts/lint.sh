@@ -12,8 +12,8 @@ clang-format --dry-run --Werror "${sources[@]}"
 
 # Test files use GoogleTest's macros, which the checks are not meant for; the program's own code
 # is checked file by file, several at a time.
-mapfile -t checked < <(git ls-files 'core/*.cpp' 'catalogues/*.cpp' 'settings/*.cpp' 'editor/*.cpp' 'ui/*.cpp' 'app/*.cpp' \
-  'fuzz/*.cpp' 'bench/*.cpp' ':!bench/*_test.cpp')
+mapfile -t checked < <(git ls-files 'core/*.cpp' 'platform/*.cpp' 'catalogues/*.cpp' 'settings/*.cpp' 'editor/*.cpp' 'ui/*.cpp' 'app/*.cpp' \
+  'fuzz/*.cpp' 'bench/*.cpp' ':!bench/*_test.cpp' ':!*_windows.cpp')
 echo "== clang-tidy (${#checked[@]} files)"
 # WarningsAsErrors in .clang-tidy makes any finding fail the run.
 if ! printf '%s\n' "${checked[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy -p build/default --quiet; then
@@ -21,9 +21,10 @@ if ! printf '%s\n' "${checked[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy -p buil
   exit 1
 fi
 
-# The Windows program, with the `windows` build's compile database (configured here when missing):
-# clang-tidy reads it for MinGW-w64, with the cross compiler's C++ library and clang's own
-# built-in headers (GCC's intrinsics headers are not clang's).
+# The Windows program and the Windows files of the system layer, with the `windows` build's
+# compile database (configured here when missing): clang-tidy reads it for MinGW-w64, with the
+# cross compiler's C++ library and clang's own built-in headers (GCC's intrinsics headers are not
+# clang's).
 if [ ! -f build/windows/compile_commands.json ]; then
   cmake --preset windows >/dev/null
 fi
@@ -31,10 +32,10 @@ mingw_cxx="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/
 windows_args=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++
   "--extra-arg=-isystem$mingw_cxx" "--extra-arg=-isystem$mingw_cxx/x86_64-w64-mingw32"
   "--extra-arg=-isystem$mingw_cxx/backward")
-mapfile -t windows < <(git ls-files 'win/*.cpp')
-echo "== clang-tidy, Windows program (${#windows[@]} files)"
+mapfile -t windows < <(git ls-files 'win/*.cpp' 'platform/*_windows.cpp')
+echo "== clang-tidy, Windows program and system layer (${#windows[@]} files)"
 if ! printf '%s\n' "${windows[@]}" |
   xargs -P "$(nproc)" -n 1 clang-tidy -p build/windows --quiet "${windows_args[@]}"; then
-  echo "clang-tidy found problems in win/ (above)" >&2
+  echo "clang-tidy found problems in the Windows files (above)" >&2
   exit 1
 fi

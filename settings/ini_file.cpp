@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/os_files.hpp"
+#include "platform/files.hpp"
 #include "settings/ini_document.hpp"
 
 namespace zorvia {

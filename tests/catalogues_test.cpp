@@ -7,7 +7,7 @@
 
 #include "catalogues/action_list.hpp"
 #include "catalogues/catalogue_files.hpp"
-#include "core/os_files.hpp"
+#include "platform/files.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {

@@ -19,7 +19,7 @@
 
 #include "catalogues/action_list.hpp"
 #include "catalogues/catalogue_files.hpp"
-#include "core/os_files.hpp"
+#include "platform/files.hpp"
 #include "posix_child.hpp"
 #include "settings/profile_store.hpp"
 #include "settings/settings_io.hpp"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ansi_text.hpp"
+#include "platform/text_encoding.hpp"
 #include "settings/ini_document.hpp"
 #include "settings/profile_store.hpp"
 #include "settings/settings_io.hpp"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/registry.hpp"
-#include "core/system_info.hpp"
+#include "platform/registry.hpp"
+#include "platform/system_info.hpp"
 
 // Stand-ins for the parts of the system that the System Info button reaches.
 namespace zorvia::testing {

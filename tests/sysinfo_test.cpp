@@ -4,10 +4,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/registry.hpp"
-#include "core/system_info.hpp"
+#include "platform/registry.hpp"
+#include "platform/system_info.hpp"
 #include "sysinfo_fakes.hpp"
 #include "test_support.hpp"
+
+#ifndef _WIN32
+#include "platform/stand_in_registry.hpp"
+#endif
 
 namespace zorvia {
 namespace {

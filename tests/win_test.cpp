@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/registry.hpp"
 #include "editor/about_layout.hpp"
 #include "editor/form1_layout.hpp"
 #include "editor/twips.hpp"
 #include "game_dir.hpp"
 #include "golden_save.hpp"
+#include "platform/registry.hpp"
 #include "test_support.hpp"
 #include "win/wide_text.hpp"
 #include "win/win_prompts.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/os_files.hpp"
+#include "platform/files.hpp"
 #include "settings/profile_store.hpp"
 #include "test_support.hpp"
 #include "windows_support.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ansi_text.hpp"
+#include "platform/text_encoding.hpp"
 #include "settings/profile_store.hpp"
 #include "test_support.hpp"
 #include "windows_support.hpp"

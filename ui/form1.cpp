@@ -24,9 +24,9 @@
 #include <variant>
 #include <vector>
 
-#include "core/os_files.hpp"
 #include "editor/editor.hpp"
 #include "editor/form1_layout.hpp"
+#include "platform/files.hpp"
 #include "ui/app_icon.hpp"
 #include "ui/focus_mark.hpp"
 #include "ui/frame_style.hpp"

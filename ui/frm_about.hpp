@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/error.hpp"
-#include "core/system_info.hpp"
+#include "platform/system_info.hpp"
 
 class QLabel;
 

@@ -3,9 +3,9 @@
 #include <variant>
 #include <vector>
 
-#include "core/os_files.hpp"
 #include "editor/form1_layout.hpp"
 #include "editor/twips.hpp"
+#include "platform/files.hpp"
 #include "win/wide_text.hpp"
 #include "win/windows_app.hpp"
 

@@ -12,9 +12,9 @@
 
 #include "core/editor_fields.hpp"
 #include "core/error.hpp"
-#include "core/system_info.hpp"
 #include "editor/editor.hpp"
 #include "editor/form1_layout.hpp"
+#include "platform/system_info.hpp"
 #include "win/win_prompts.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.

@@ -7,8 +7,9 @@
 
 #include "core/error.hpp"
 
-// The few file-system operations the editor needs, with the operating system's calls kept in
-// this one place so that the rest of the code builds unchanged for Windows. Paths are UTF-8.
+// The few file-system operations the editor needs, with the operating system's calls kept behind
+// them (files_posix.cpp, files_windows.cpp) so that the rest of the code builds unchanged for
+// either system. Paths are UTF-8.
 namespace zorvia::os {
 
 // The content of a file. `notFound` tells a missing file (or missing folder on the way) from

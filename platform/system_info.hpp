@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/error.hpp"
-#include "core/registry.hpp"
+#include "platform/registry.hpp"
 
 // The About dialog's System Info button: finding the System Information tool through the
 // registry and starting it. Every part of the system it reaches is behind a small interface so

@@ -1,4 +1,7 @@
-#include "core/registry.hpp"
+#include "platform/stand_in_registry.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -6,85 +9,11 @@
 #include <cstring>
 #include <utility>
 
-#include "core/ansi_text.hpp"
+#include "platform/text_encoding.hpp"
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include "core/os_files.hpp"
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+// The registry on systems that have none: the stand-in that finds a system-information program.
 
 namespace zorvia::registry {
-
-#ifdef _WIN32
-
-namespace {
-
-// The predefined root keys are small negative numbers that Windows widens to a pointer.
-HKEY RootHandle(std::int32_t root) {
-  return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(root)));
-}
-
-HKEY KeyOf(KeyHandle key) { return reinterpret_cast<HKEY>(key); }
-
-Error NameError(const char* what, const std::string& name) {
-  return Error{what, name, "The name holds characters that the system's code page does not have"};
-}
-
-class WindowsRegistry final : public Registry {
- public:
-  Result<KeyHandle> OpenKey(std::int32_t root, const std::string& subKey,
-                            std::uint32_t access) override {
-    constexpr const char* kWhat = "Could not open the registry key";
-    const auto name = Utf8ToAnsi(subKey);
-    if (!name) {
-      return NameError(kWhat, subKey);
-    }
-    HKEY key = nullptr;
-    LONG code = RegOpenKeyExA(RootHandle(root), name->c_str(), 0, access, &key);
-    // The program only ever reads. A user without administrator rights may not open a key of
-    // HKEY_LOCAL_MACHINE for writing, so a refused wider access is retried for reading only.
-    if (code == ERROR_ACCESS_DENIED && (access & ~static_cast<std::uint32_t>(KEY_READ)) != 0) {
-      code = RegOpenKeyExA(RootHandle(root), name->c_str(), 0, KEY_READ, &key);
-    }
-    if (code != ERROR_SUCCESS) {
-      return Error{kWhat, subKey, os::SystemReason(static_cast<int>(code))};
-    }
-    return reinterpret_cast<KeyHandle>(key);
-  }
-
-  Result<ValueInfo> QueryValue(KeyHandle key, const std::string& name,
-                               std::span<std::uint8_t> buffer) override {
-    constexpr const char* kWhat = "Could not read the registry value";
-    const auto valueName = Utf8ToAnsi(name);
-    if (!valueName) {
-      return NameError(kWhat, name);
-    }
-    DWORD type = 0;
-    auto size = static_cast<DWORD>(buffer.size());
-    const LONG code =
-        RegQueryValueExA(KeyOf(key), valueName->c_str(), nullptr, &type, buffer.data(), &size);
-    if (code != ERROR_SUCCESS) {
-      return Error{kWhat, name, os::SystemReason(static_cast<int>(code))};
-    }
-    return ValueInfo{type, size};
-  }
-
-  void CloseKey(KeyHandle key) override { RegCloseKey(KeyOf(key)); }
-};
-
-}  // namespace
-
-Registry& SystemRegistry() {
-  static WindowsRegistry registry;
-  return registry;
-}
-
-#else
-
 namespace {
 
 // Registry names are matched regardless of letter case, as Windows does.
@@ -177,7 +106,5 @@ Registry& SystemRegistry() {
   static StandInRegistry registry;
   return registry;
 }
-
-#endif
 
 }  // namespace zorvia::registry

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/os_files.hpp"
+#include "platform/files.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {

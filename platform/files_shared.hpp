@@ -1,0 +1,71 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the POSIX and the Windows file layers have in common: the names of the temporary files a
+// replace makes, the texts of its refusals and the sized read. Only the file layer includes it.
+namespace zorvia::os::detail {
+
+inline constexpr const char* kCouldNotSave = "Could not save the file";
+
+// A UTF-8 path as the standard library takes it, and back.
+[[nodiscard]] std::filesystem::path FsPath(const std::string& utf8);
+[[nodiscard]] std::string Utf8Of(const std::filesystem::path& path);
+
+// The reason given when the path names something other than a regular file: the system's own
+// text for a folder, which it has, and ours for the rest ("a named pipe"), which it lacks.
+[[nodiscard]] std::string NotRegularReason(bool folder, const char* kind);
+
+// A name for the temporary file, hidden and beside the target so the final rename stays on one
+// file system. `attempt` makes each try's name different.
+[[nodiscard]] std::filesystem::path TemporaryBeside(const std::filesystem::path& target,
+                                                    unsigned attempt);
+
+// Whether `candidate` is a name TemporaryBeside gives for a target called `name`:
+// "." name "." digits ".tmp".
+[[nodiscard]] bool IsTemporaryNameFor(std::string_view name, std::string_view candidate);
+
+// Reads at most `limit` bytes of a file that held `expected` bytes when it was opened into
+// `bytes`. `readSome(into, most)` reads at most `most` bytes and gives how many (0 at the end) or
+// nothing when the system fails. The expected size is read straight into place, with no buffer
+// between and no regrowth; what the file grew by since, or the whole of a file whose size the
+// system gives as 0 (as it does for some generated files), follows a piece at a time.
+template <typename ReadSome>
+bool ReadSized(std::string& bytes, std::size_t expected, std::size_t limit,
+               const ReadSome& readSome) {
+  bytes.resize(std::min(expected, limit));
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const std::optional<std::size_t> got = readSome(bytes.data() + filled, bytes.size() - filled);
+    if (!got) {
+      return false;
+    }
+    if (*got == 0) {
+      break;  // it shrank since
+    }
+    filled += *got;
+  }
+  if (filled == bytes.size()) {
+    char more[65536];
+    while (filled < limit) {
+      const std::optional<std::size_t> got = readSome(more, std::min(sizeof more, limit - filled));
+      if (!got) {
+        return false;
+      }
+      if (*got == 0) {
+        break;
+      }
+      bytes.append(more, *got);
+      filled += *got;
+    }
+  }
+  bytes.resize(filled);
+  return true;
+}
+
+}  // namespace zorvia::os::detail
