@@ -21,7 +21,7 @@ Result<Records> ReadRecords(const std::string& path, const char* description) {
       break;
     }
     const std::size_t length = std::min(kRecordLength, file.bytes.size() - start);
-    std::copy_n(file.bytes.begin() + static_cast<std::ptrdiff_t>(start), length,
+    std::copy_n(file.bytes.view().begin() + static_cast<std::ptrdiff_t>(start), length,
                 records[i].bytes.begin());
   }
   return records;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_buffer.hpp"
 #include "core/error.hpp"
 
 // The few file-system operations the editor needs, with the operating system's calls kept behind
@@ -17,7 +18,7 @@ namespace zorvia::os {
 struct ReadOutcome {
   bool ok = false;
   bool notFound = false;
-  std::string bytes;
+  ByteBuffer bytes;
   std::string reason;  // the system's reason when not ok
 };
 

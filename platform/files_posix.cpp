@@ -118,7 +118,7 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
   const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
   if (!ReadSized(outcome.bytes, expected, limit, readSome)) {
     outcome.reason = SystemReason(errno);
-    outcome.bytes = std::string();
+    outcome.bytes = ByteBuffer();
     ::close(fd);
     return outcome;
   }

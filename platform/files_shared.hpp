@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_buffer.hpp"
+
 // What the POSIX and the Windows file layers have in common: the names of the temporary files a
 // replace makes, the texts of its refusals and the sized read. Only the file layer includes it.
 namespace zorvia::os::detail {
@@ -36,9 +38,9 @@ inline constexpr const char* kCouldNotSave = "Could not save the file";
 // between and no regrowth; what the file grew by since, or the whole of a file whose size the
 // system gives as 0 (as it does for some generated files), follows a piece at a time.
 template <typename ReadSome>
-bool ReadSized(std::string& bytes, std::size_t expected, std::size_t limit,
+bool ReadSized(ByteBuffer& bytes, std::size_t expected, std::size_t limit,
                const ReadSome& readSome) {
-  bytes.resize(std::min(expected, limit));
+  bytes = ByteBuffer(std::min(expected, limit));
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     const std::optional<std::size_t> got = readSome(bytes.data() + filled, bytes.size() - filled);
@@ -50,7 +52,8 @@ bool ReadSized(std::string& bytes, std::size_t expected, std::size_t limit,
     }
     filled += *got;
   }
-  if (filled == bytes.size()) {
+  bytes.Shrink(filled);
+  if (filled == std::min(expected, limit)) {
     char more[65536];
     while (filled < limit) {
       const std::optional<std::size_t> got = readSome(more, std::min(sizeof more, limit - filled));
@@ -60,11 +63,10 @@ bool ReadSized(std::string& bytes, std::size_t expected, std::size_t limit,
       if (*got == 0) {
         break;
       }
-      bytes.append(more, *got);
+      bytes.Append(std::string_view(more, *got));
       filled += *got;
     }
   }
-  bytes.resize(filled);
   return true;
 }
 

@@ -73,7 +73,7 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
       GetFileSizeEx(file, &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0;
   if (!ReadSized(outcome.bytes, expected, limit, readSome)) {
     outcome.reason = SystemReason(static_cast<int>(GetLastError()));
-    outcome.bytes = std::string();
+    outcome.bytes = ByteBuffer();
     CloseHandle(file);
     return outcome;
   }

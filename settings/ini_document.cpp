@@ -143,35 +143,52 @@ struct IniDocument::Output {
   }
 };
 
-IniKeys::IniKeys(std::span<const IniKey> keys)
-    : ansi_(std::make_shared<const IniKeyTable>(keys, NamesIn(false))),
-      utf16_(std::make_shared<const IniKeyTable>(keys, NamesIn(true))) {}
+IniKeys::IniKeys(std::span<const IniKey> keys) : keys_(keys.begin(), keys.end()) {}
 
-IniDocument::IniDocument(std::string bytes) {
-  if (std::string_view(bytes).starts_with(kUtf16Mark)) {
+std::shared_ptr<const IniKeyTable> IniKeys::Ansi() const {
+  std::call_once(ansiOnce_,
+                 [this] { ansi_ = std::make_shared<const IniKeyTable>(keys_, NamesIn(false)); });
+  return ansi_;
+}
+
+std::shared_ptr<const IniKeyTable> IniKeys::Utf16() const {
+  std::call_once(utf16Once_,
+                 [this] { utf16_ = std::make_shared<const IniKeyTable>(keys_, NamesIn(true)); });
+  return utf16_;
+}
+
+IniDocument::IniDocument(ByteBuffer bytes) {
+  const std::string_view view = bytes.view();
+  if (view.starts_with(kUtf16Mark)) {
     utf16_ = true;
-    if (bytes.size() % 2 != 0) {
+    if (view.size() % 2 != 0) {
       unwritableWhy_ = "its UTF-16 text ends in the middle of a character";
     }
-    text_ = Utf16ToEight(std::string_view(bytes).substr(kUtf16Mark.size()));
-    bytes = std::string();  // only the 8-bit form is kept
+    // Only the 8-bit form is kept.
+    text_ = ByteBuffer::Copy(Utf16ToEight(view.substr(kUtf16Mark.size())));
   } else {
-    if (std::string_view(bytes).starts_with(kUtf16BigEndianMark)) {
+    if (view.starts_with(kUtf16BigEndianMark)) {
       unwritableWhy_ = "it is UTF-16 big-endian text, which this editor does not write";
     }
+    start_ = view.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
     text_ = std::move(bytes);
-    start_ = std::string_view(text_).starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
   }
 }
 
-IniDocument::IniDocument(std::string bytes, std::span<const IniKey> keys)
+IniDocument::IniDocument(ByteBuffer bytes, std::span<const IniKey> keys)
     : IniDocument(std::move(bytes)) {
   Open(std::make_shared<const IniKeyTable>(keys, NamesIn(utf16_)));
 }
 
-IniDocument::IniDocument(std::string bytes, const IniKeys& keys) : IniDocument(std::move(bytes)) {
-  Open(utf16_ ? keys.utf16_ : keys.ansi_);
+IniDocument::IniDocument(ByteBuffer bytes, const IniKeys& keys) : IniDocument(std::move(bytes)) {
+  Open(utf16_ ? keys.Utf16() : keys.Ansi());
 }
+
+IniDocument::IniDocument(std::string_view bytes, std::span<const IniKey> keys)
+    : IniDocument(ByteBuffer::Copy(bytes), keys) {}
+
+IniDocument::IniDocument(std::string_view bytes, const IniKeys& keys)
+    : IniDocument(ByteBuffer::Copy(bytes), keys) {}
 
 void IniDocument::Open(std::shared_ptr<const IniKeyTable> table) {
   table_ = std::move(table);
@@ -181,7 +198,7 @@ void IniDocument::Open(std::shared_ptr<const IniKeyTable> table) {
 }
 
 void IniDocument::Parse() {
-  const std::string_view text = text_;
+  const std::string_view text = Text();
   // New lines use the file's line break: LF when its first line ends with a lone LF, else CR LF.
   const std::size_t firstBreak = FindBreak(text, start_);
   lineBreak_ = firstBreak < text.size() && text[firstBreak] == '\n' ? "\n" : "\r\n";
@@ -284,7 +301,7 @@ std::string_view IniDocument::ValueText(const KeyState& state) const {
   if (state.written) {
     return *state.written;
   }
-  return std::string_view(text_).substr(state.valueBegin, state.valueEnd - state.valueBegin);
+  return Text().substr(state.valueBegin, state.valueEnd - state.valueBegin);
 }
 
 std::string IniDocument::Read(std::string_view section, std::string_view key,
@@ -380,7 +397,7 @@ bool IniDocument::Changed() const {
   return std::any_of(keys_.begin(), keys_.end(), [this](const KeyState& state) {
     return state.added ||
            (state.written &&
-            *state.written != std::string_view(text_).substr(state.valueBegin,
+            *state.written != Text().substr(state.valueBegin,
                                                              state.valueEnd - state.valueBegin));
   });
 }
@@ -444,7 +461,7 @@ std::vector<std::string_view> IniDocument::Pieces(std::string& storage) const {
       static_cast<std::size_t>(std::count_if(keys_.begin(), keys_.end(), [](const KeyState& state) {
         return state.written && !state.inFile;
       }));
-  const std::string_view text = text_;
+  const std::string_view text = Text();
   Output out;
   // A stretch of text before each splice and after the last, a value per changed one, four
   // pieces per added line and three per added header.

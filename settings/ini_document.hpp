@@ -3,11 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/byte_buffer.hpp"
 
 namespace zorvia {
 
@@ -21,15 +24,23 @@ struct IniKeyTable;
 
 // The names documents are opened for, matched and grouped once for either encoding of the file.
 // A pass that opens documents again and again for the same names (every load and save) makes
-// them once and shares them.
+// them once and shares them. Each encoding's table is made when a document first needs it, so a
+// process that opens only ANSI files never makes the other. The names are kept as views: they
+// must outlive the key set.
 class IniKeys {
  public:
   explicit IniKeys(std::span<const IniKey> keys);
 
  private:
   friend class IniDocument;
-  std::shared_ptr<const IniKeyTable> ansi_;
-  std::shared_ptr<const IniKeyTable> utf16_;
+  [[nodiscard]] std::shared_ptr<const IniKeyTable> Ansi() const;
+  [[nodiscard]] std::shared_ptr<const IniKeyTable> Utf16() const;
+
+  std::vector<IniKey> keys_;
+  mutable std::once_flag ansiOnce_;
+  mutable std::once_flag utf16Once_;
+  mutable std::shared_ptr<const IniKeyTable> ansi_;
+  mutable std::shared_ptr<const IniKeyTable> utf16_;
 };
 
 // The content of one INI file, parsed once, with writes applied in memory.
@@ -49,8 +60,11 @@ class IniKeys {
 class IniDocument {
  public:
   // `bytes`: the file's content, empty for a missing file.
-  IniDocument(std::string bytes, std::span<const IniKey> keys);
-  IniDocument(std::string bytes, const IniKeys& keys);
+  IniDocument(ByteBuffer bytes, std::span<const IniKey> keys);
+  IniDocument(ByteBuffer bytes, const IniKeys& keys);
+  // The same on a copy of `bytes`.
+  IniDocument(std::string_view bytes, std::span<const IniKey> keys);
+  IniDocument(std::string_view bytes, const IniKeys& keys);
 
   // The value of `key` in `section` as the game reads it, or `defaultValue` when the section or
   // the key is absent; cut to its first `capacity - 1` characters.
@@ -100,7 +114,8 @@ class IniDocument {
   struct Splice;
   struct Output;
 
-  explicit IniDocument(std::string bytes);
+  explicit IniDocument(ByteBuffer bytes);
+  [[nodiscard]] std::string_view Text() const { return text_.view(); }
   void Open(std::shared_ptr<const IniKeyTable> table);
   void Parse();
   [[nodiscard]] std::optional<std::string> Encode(std::string_view utf8) const;
@@ -121,7 +136,7 @@ class IniDocument {
   std::vector<KeyState> keys_;
   bool utf16_ = false;
   std::optional<std::string> unwritableWhy_;  // why no write may change this file at all
-  std::string text_;       // ANSI bytes, or for a UTF-16LE file its text as (WTF-)8-bit units
+  ByteBuffer text_;        // ANSI bytes, or for a UTF-16LE file its text as (WTF-)8-bit units
   std::size_t start_ = 0;  // after a byte-order mark
   std::string_view lineBreak_ = "\r\n";
   std::vector<std::size_t> appended_;  // sections added at the end of the file, in order

@@ -7,9 +7,9 @@
 
 namespace zorvia {
 
-std::string ReadIniFile(const std::string& path) {
+ByteBuffer ReadIniFile(const std::string& path) {
   os::ReadOutcome file = os::ReadWholeFile(path);
-  return file.ok ? std::move(file.bytes) : std::string();
+  return file.ok ? std::move(file.bytes) : ByteBuffer();
 }
 
 Result<IniFileContent> ReadIniFileToChange(const std::string& path, std::string_view what) {

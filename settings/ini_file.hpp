@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_buffer.hpp"
 #include "core/error.hpp"
 
 // The settings file on disk: read whole into a document, and the document put back safely. Every
@@ -13,11 +14,11 @@ class IniDocument;
 
 // The file's bytes for reading values: a missing or unreadable file reads as empty, so that every
 // read gives its default.
-[[nodiscard]] std::string ReadIniFile(const std::string& path);
+[[nodiscard]] ByteBuffer ReadIniFile(const std::string& path);
 
 // The file's bytes for changing values, and whether the file is there.
 struct IniFileContent {
-  std::string bytes;
+  ByteBuffer bytes;
   bool existed = false;
 };
 

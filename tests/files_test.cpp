@@ -60,9 +60,9 @@ TEST(ReadFileStart, GivesTheFileUpToItsLimit) {
     WriteBytes(path, bytes);
     const os::ReadOutcome read = os::ReadFileStart(path, c.limit);
     ASSERT_TRUE(read.ok) << read.reason;
-    EXPECT_EQ(read.bytes, bytes.substr(0, c.limit));
+    EXPECT_EQ(read.bytes.view(), bytes.substr(0, c.limit));
     if (c.limit == SIZE_MAX) {
-      EXPECT_EQ(os::ReadWholeFile(path).bytes, bytes);
+      EXPECT_EQ(os::ReadWholeFile(path).bytes.view(), bytes);
     }
   }
   const os::ReadOutcome missing = os::ReadWholeFile(dir.File("missing"));
@@ -81,8 +81,8 @@ TEST(ReadFileStart, ReadsPastTheSizeTheSystemGave) {
   }
   const os::ReadOutcome read = os::ReadWholeFile(path);
   ASSERT_TRUE(read.ok) << read.reason;
-  EXPECT_TRUE(read.bytes.starts_with("Name:")) << read.bytes;
-  EXPECT_EQ(os::ReadFileStart(path, 3).bytes, "Nam");
+  EXPECT_TRUE(read.bytes.view().starts_with("Name:")) << read.bytes.view();
+  EXPECT_EQ(os::ReadFileStart(path, 3).bytes.view(), "Nam");
 }
 
 TEST(ReplaceFileContents, WritesThePiecesInOrder) {
