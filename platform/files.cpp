@@ -66,6 +66,10 @@ std::string SystemReason(int code) { return std::system_category().message(code)
 
 ReadOutcome ReadWholeFile(const std::string& path) { return ReadFileStart(path, SIZE_MAX); }
 
+ReadOutcome ReadWholeFile(const std::string& path, const ReadProgress& progress) {
+  return ReadFileStart(path, SIZE_MAX, progress);
+}
+
 Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
   const std::array<std::string_view, 1> pieces = {bytes};
   return ReplaceFileContents(path, pieces);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,9 +27,17 @@ struct ReadOutcome {
 // link) is refused without waiting on it, with a reason saying what it is.
 [[nodiscard]] ReadOutcome ReadWholeFile(const std::string& path);
 
+// Called as a read goes on with the bytes read so far (the start of the buffer the outcome will
+// hold), so that a caller can scan each piece while it is still in the processor's cache.
+using ReadProgress = std::function<void(std::string_view filled)>;
+
+// The same, reading a piece at a time and telling `progress` after each.
+[[nodiscard]] ReadOutcome ReadWholeFile(const std::string& path, const ReadProgress& progress);
+
 // The same, but at most the first `limit` bytes, however large the file is. The buffer is sized
 // from the file's size once; a file that grows or shrinks while it is read gives what was there.
-[[nodiscard]] ReadOutcome ReadFileStart(const std::string& path, std::size_t limit);
+[[nodiscard]] ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
+                                        const ReadProgress& progress = {});
 
 // Replaces the content of the file at `path` with `bytes` so that a crash at any moment leaves
 // either the old content or the new, never a mix. Writes through a symbolic link to its target

@@ -83,7 +83,8 @@ std::string NotRegularReason(mode_t mode) {
 
 char PathSeparator() { return '/'; }
 
-ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
+ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
+                          const ReadProgress& progress) {
   ReadOutcome outcome;
   // O_NONBLOCK so that opening a named pipe does not wait for a writer for ever; it changes
   // nothing for the regular files that are read, and everything else is refused below.
@@ -116,7 +117,7 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
     }
   };
   const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
-  if (!ReadSized(outcome.bytes, expected, limit, readSome)) {
+  if (!ReadSized(outcome.bytes, expected, limit, readSome, progress)) {
     outcome.reason = SystemReason(errno);
     outcome.bytes = ByteBuffer();
     ::close(fd);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,14 +37,18 @@ inline constexpr const char* kCouldNotSave = "Could not save the file";
 // `bytes`. `readSome(into, most)` reads at most `most` bytes and gives how many (0 at the end) or
 // nothing when the system fails. The expected size is read straight into place, with no buffer
 // between and no regrowth; what the file grew by since, or the whole of a file whose size the
-// system gives as 0 (as it does for some generated files), follows a piece at a time.
+// system gives as 0 (as it does for some generated files), follows a piece at a time. With a
+// `progress`, the expected size is read in pieces small enough to stay in the processor's cache,
+// each handed over once read.
 template <typename ReadSome>
-bool ReadSized(ByteBuffer& bytes, std::size_t expected, std::size_t limit,
-               const ReadSome& readSome) {
+bool ReadSized(ByteBuffer& bytes, std::size_t expected, std::size_t limit, const ReadSome& readSome,
+               const std::function<void(std::string_view)>& progress) {
+  constexpr std::size_t kPiece = 256 * 1024;
   bytes = ByteBuffer(std::min(expected, limit));
   std::size_t filled = 0;
   while (filled < bytes.size()) {
-    const std::optional<std::size_t> got = readSome(bytes.data() + filled, bytes.size() - filled);
+    const std::size_t most = progress ? std::min(kPiece, bytes.size() - filled) : bytes.size() - filled;
+    const std::optional<std::size_t> got = readSome(bytes.data() + filled, most);
     if (!got) {
       return false;
     }
@@ -51,6 +56,9 @@ bool ReadSized(ByteBuffer& bytes, std::size_t expected, std::size_t limit,
       break;  // it shrank since
     }
     filled += *got;
+    if (progress) {
+      progress(bytes.view().substr(0, filled));
+    }
   }
   bytes.Shrink(filled);
   if (filled == std::min(expected, limit)) {
@@ -65,6 +73,9 @@ bool ReadSized(ByteBuffer& bytes, std::size_t expected, std::size_t limit,
       }
       bytes.Append(std::string_view(more, *got));
       filled += *got;
+      if (progress) {
+        progress(bytes.view());
+      }
     }
   }
   return true;

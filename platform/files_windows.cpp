@@ -43,7 +43,8 @@ std::vector<std::filesystem::path> TemporariesBeside(const std::filesystem::path
 
 char PathSeparator() { return '\\'; }
 
-ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
+ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
+                          const ReadProgress& progress) {
   ReadOutcome outcome;
   const std::wstring wide = FsPath(path).wstring();
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
@@ -71,7 +72,7 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
   LARGE_INTEGER size{};
   const std::size_t expected =
       GetFileSizeEx(file, &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0;
-  if (!ReadSized(outcome.bytes, expected, limit, readSome)) {
+  if (!ReadSized(outcome.bytes, expected, limit, readSome, progress)) {
     outcome.reason = SystemReason(static_cast<int>(GetLastError()));
     outcome.bytes = ByteBuffer();
     CloseHandle(file);

@@ -157,31 +157,52 @@ std::shared_ptr<const IniKeyTable> IniKeys::Utf16() const {
   return utf16_;
 }
 
-IniDocument::IniDocument(ByteBuffer bytes) {
-  const std::string_view view = bytes.view();
-  if (view.starts_with(kUtf16Mark)) {
-    utf16_ = true;
-    if (view.size() % 2 != 0) {
-      unwritableWhy_ = "its UTF-16 text ends in the middle of a character";
-    }
-    // Only the 8-bit form is kept.
-    text_ = ByteBuffer::Copy(Utf16ToEight(view.substr(kUtf16Mark.size())));
-  } else {
-    if (view.starts_with(kUtf16BigEndianMark)) {
-      unwritableWhy_ = "it is UTF-16 big-endian text, which this editor does not write";
-    }
-    start_ = view.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
-    text_ = std::move(bytes);
+void IniDocument::Settle(std::string_view head) {
+  utf16_ = head.starts_with(kUtf16Mark);
+  if (!utf16_ && head.starts_with(kUtf16BigEndianMark)) {
+    unwritableWhy_ = "it is UTF-16 big-endian text, which this editor does not write";
+  }
+  start_ = !utf16_ && head.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+}
+
+void IniDocument::Open(std::shared_ptr<const IniKeyTable> table) {
+  table_ = std::move(table);
+  sections_.resize(table_->sections.size());
+  keys_.resize(table_->keys.size());
+  scan_.pos = start_;
+  scan_.unfound = 0;
+  for (const IniKeyTable::Section& section : table_->sections) {
+    scan_.unfound += section.storable ? 1 : 0;
   }
 }
 
-IniDocument::IniDocument(ByteBuffer bytes, std::span<const IniKey> keys)
-    : IniDocument(std::move(bytes)) {
-  Open(std::make_shared<const IniKeyTable>(keys, NamesIn(utf16_)));
+void IniDocument::Complete(ByteBuffer bytes) {
+  if (utf16_) {
+    if (bytes.size() % 2 != 0) {
+      unwritableWhy_ = "its UTF-16 text ends in the middle of a character";
+    }
+    // Only the 8-bit form is kept.
+    text_ = ByteBuffer::Copy(Utf16ToEight(bytes.view().substr(kUtf16Mark.size())));
+  } else {
+    text_ = std::move(bytes);
+  }
+  const std::string_view text = Text();
+  Parse(text, true);
+  // New lines use the file's line break: LF when its first line ends with a lone LF, else CR LF.
+  const std::size_t firstBreak = FindBreak(text, start_);
+  lineBreak_ = firstBreak < text.size() && text[firstBreak] == '\n' ? "\n" : "\r\n";
 }
 
-IniDocument::IniDocument(ByteBuffer bytes, const IniKeys& keys) : IniDocument(std::move(bytes)) {
+IniDocument::IniDocument(ByteBuffer bytes, std::span<const IniKey> keys) {
+  Settle(bytes.view());
+  Open(std::make_shared<const IniKeyTable>(keys, NamesIn(utf16_)));
+  Complete(std::move(bytes));
+}
+
+IniDocument::IniDocument(ByteBuffer bytes, const IniKeys& keys) {
+  Settle(bytes.view());
   Open(utf16_ ? keys.Utf16() : keys.Ansi());
+  Complete(std::move(bytes));
 }
 
 IniDocument::IniDocument(std::string_view bytes, std::span<const IniKey> keys)
@@ -190,41 +211,68 @@ IniDocument::IniDocument(std::string_view bytes, std::span<const IniKey> keys)
 IniDocument::IniDocument(std::string_view bytes, const IniKeys& keys)
     : IniDocument(ByteBuffer::Copy(bytes), keys) {}
 
-void IniDocument::Open(std::shared_ptr<const IniKeyTable> table) {
-  table_ = std::move(table);
-  sections_.resize(table_->sections.size());
-  keys_.resize(table_->keys.size());
-  Parse();
+IniDocument::IniDocument(const IniKeys& keys) : keySet_(&keys) {}
+
+void IniDocument::Scan(std::string_view filled) {
+  if (table_ == nullptr) {
+    if (filled.size() < kUtf8Mark.size()) {
+      return;  // the encoding is not known yet
+    }
+    Settle(filled);
+    Open(utf16_ ? keySet_->Utf16() : keySet_->Ansi());
+  }
+  if (!utf16_) {
+    Parse(filled, false);  // a UTF-16 file is scanned once it is whole and converted
+  }
 }
 
-void IniDocument::Parse() {
-  const std::string_view text = Text();
-  // New lines use the file's line break: LF when its first line ends with a lone LF, else CR LF.
-  const std::size_t firstBreak = FindBreak(text, start_);
-  lineBreak_ = firstBreak < text.size() && text[firstBreak] == '\n' ? "\n" : "\r\n";
-
-  const auto& names = table_->sections;
-  std::size_t unfound = 0;
-  for (const IniKeyTable::Section& section : names) {
-    unfound += section.storable ? 1 : 0;
+void IniDocument::Finish(ByteBuffer bytes) {
+  if (table_ == nullptr) {
+    Settle(bytes.view());
+    Open(utf16_ ? keySet_->Utf16() : keySet_->Ansi());
   }
+  Complete(std::move(bytes));
+}
+
+void IniDocument::Parse(std::string_view text, bool whole) {
+  const auto& names = table_->sections;
   // The section whose lines are being read: the first header of a section asked for. Between
   // such sections the pass jumps from one header to the next. A plain index: with the scanning
-  // inlined here, GCC wrongly warns that a std::optional may be read unset.
+  // inlined here, GCC wrongly warns that a std::optional may be read unset. Before the whole
+  // text is there, a line is taken only once its line break is.
   constexpr std::size_t kNone = std::string_view::npos;
-  std::size_t current = kNone;
-  std::size_t pos = start_;
+  std::size_t& current = scan_.current;
+  std::size_t& unfound = scan_.unfound;
+  std::size_t& pos = scan_.pos;
   while (pos < text.size()) {
     if (current == kNone) {
       if (unfound == 0) {
         break;
       }
-      pos = NextBracketLine(text, start_, pos);
-      if (pos == std::string_view::npos) {
+      const std::size_t next = NextBracketLine(text, start_, pos);
+      if (next == std::string_view::npos) {
+        pos = text.size();  // no header up to here; the next one may start further on
         break;
+      }
+      pos = next;
+      // Most headers name sections nobody asked for: their first byte is enough to pass them.
+      std::size_t name = text.find('[', pos) + 1;
+      while (name < text.size() && ini::IsBlank(text[name])) {
+        ++name;
+      }
+      if (name == text.size() && !whole) {
+        break;
+      }
+      if (name == text.size() || ini::IsBreak(text[name]) || !table_->MayStartName(text[name])) {
+        pos = name;
+        continue;
       }
     }
     const Line line = LineAt(text, pos);
+    if (!whole && (line.contentEnd == text.size() ||
+                   (text[line.contentEnd] == '\r' && line.contentEnd + 1 == text.size()))) {
+      break;
+    }
     const Parsed parsed = ParseLine(text, line);
     if (parsed.kind == Parsed::Kind::kSection) {
       current = kNone;

@@ -66,6 +66,13 @@ class IniDocument {
   IniDocument(std::string_view bytes, std::span<const IniKey> keys);
   IniDocument(std::string_view bytes, const IniKeys& keys);
 
+  // A document for `keys` opened as the file is read, so that each piece is scanned while it is
+  // still in the processor's cache: Scan after each piece with the bytes read so far, then Finish
+  // with all of them (the same buffer, or empty when the read failed). `keys` must outlive it.
+  explicit IniDocument(const IniKeys& keys);
+  void Scan(std::string_view filled);
+  void Finish(ByteBuffer bytes);
+
   // The value of `key` in `section` as the game reads it, or `defaultValue` when the section or
   // the key is absent; cut to its first `capacity - 1` characters.
   [[nodiscard]] std::string Read(std::string_view section, std::string_view key,
@@ -114,10 +121,18 @@ class IniDocument {
   struct Splice;
   struct Output;
 
-  explicit IniDocument(ByteBuffer bytes);
   [[nodiscard]] std::string_view Text() const { return text_.view(); }
+  // Where the scan of the lines stands, between the pieces of a read.
+  struct ScanState {
+    std::size_t pos = 0;
+    std::size_t current = std::string_view::npos;  // the section whose lines are read
+    std::size_t unfound = 0;                       // sections asked for not found yet
+  };
+
+  void Settle(std::string_view head);  // the encoding, from the file's first bytes
   void Open(std::shared_ptr<const IniKeyTable> table);
-  void Parse();
+  void Complete(ByteBuffer bytes);
+  void Parse(std::string_view text, bool whole);
   [[nodiscard]] std::optional<std::string> Encode(std::string_view utf8) const;
   [[nodiscard]] std::string Decode(std::string_view text) const;
   [[nodiscard]] std::optional<std::size_t> FindKey(std::string_view section,
@@ -131,7 +146,9 @@ class IniDocument {
   void PutAddedLines(Output& out, const SectionState& section) const;
   void PutAppendedSection(Output& out, std::size_t index) const;
 
+  const IniKeys* keySet_ = nullptr;  // for a document opened as the file is read
   std::shared_ptr<const IniKeyTable> table_;
+  ScanState scan_;
   std::vector<SectionState> sections_;
   std::vector<KeyState> keys_;
   bool utf16_ = false;

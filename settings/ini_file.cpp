@@ -12,6 +12,17 @@ ByteBuffer ReadIniFile(const std::string& path) {
   return file.ok ? std::move(file.bytes) : ByteBuffer();
 }
 
+IniDocument ReadIniDocument(const std::string& path, const IniKeys& keys) {
+  IniDocument document(keys);
+  os::ReadOutcome file =
+      os::ReadWholeFile(path, [&document](std::string_view filled) { document.Scan(filled); });
+  if (!file.ok) {
+    return {ByteBuffer(), keys};
+  }
+  document.Finish(std::move(file.bytes));
+  return document;
+}
+
 Result<IniFileContent> ReadIniFileToChange(const std::string& path, std::string_view what) {
   os::ReadOutcome file = os::ReadWholeFile(path);
   if (!file.ok && !file.notFound) {

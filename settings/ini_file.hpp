@@ -11,10 +11,15 @@
 namespace zorvia {
 
 class IniDocument;
+class IniKeys;
 
 // The file's bytes for reading values: a missing or unreadable file reads as empty, so that every
 // read gives its default.
 [[nodiscard]] ByteBuffer ReadIniFile(const std::string& path);
+
+// A document for reading values of the file at `path`, scanned as it is read; a missing or
+// unreadable file opens as empty, as ReadIniFile reads it.
+[[nodiscard]] IniDocument ReadIniDocument(const std::string& path, const IniKeys& keys);
 
 // The file's bytes for changing values, and whether the file is there.
 struct IniFileContent {

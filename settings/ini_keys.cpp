@@ -48,6 +48,12 @@ IniKeyTable::IniKeyTable(std::span<const IniKey> wanted, ini::NameEncoding encod
       keysOfSection.push_back({std::string(key.bytes), key.hash, index});
     }
   }
+  for (const Section& section : sections) {
+    if (section.storable) {
+      firstBytes.set(static_cast<unsigned char>(
+          section.name.empty() ? ']' : ini::FoldByte(section.name.front())));
+    }
+  }
   keys.reserve(wanted.size());
   for (std::size_t i = 0; i < sections.size(); ++i) {
     sections[i].firstKey = keys.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "settings/ini_document.hpp"
+#include "settings/ini_scan.hpp"
 
 namespace zorvia {
 namespace ini {
@@ -56,6 +58,15 @@ struct IniKeyTable {
   ini::NameEncoding encode;
   std::vector<Section> sections;
   std::vector<Key> keys;
+  // The first bytes, ASCII letters in lower case, that a header of a section of the table can
+  // start its name with ("]" for an empty name), so that the headers of other sections are passed
+  // over at the first byte of their names.
+  std::bitset<256> firstBytes;
+
+  // Whether a header whose name starts with `c` (after blanks) may name a section of the table.
+  [[nodiscard]] bool MayStartName(char c) const {
+    return firstBytes.test(static_cast<unsigned char>(ini::FoldByte(c)));
+  }
 
   IniKeyTable(std::span<const IniKey> wanted, ini::NameEncoding encoding);
 

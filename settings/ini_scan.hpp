@@ -20,6 +20,9 @@ inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
 
 inline bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 
+// A byte as names are compared: "A" to "Z" in lower case, every other byte as it is.
+inline char FoldByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
+
 [[nodiscard]] inline std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) {
     text.remove_prefix(1);

@@ -148,7 +148,7 @@ Result<std::string> SavedValue(const SchemaRow& row, const EditorFields& fields,
 }
 
 void LoadSettings(EditorFields& fields, const ActionList& actions, const std::string& iniPath) {
-  const IniDocument document(ReadIniFile(iniPath), SchemaKeys(false));
+  const IniDocument document = ReadIniDocument(iniPath, SchemaKeys(false));
   LoadSettings(fields, actions, document);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -195,6 +196,39 @@ TEST(SettingsPropertyTest, OneParseLoadReadsWhatSingleReadsRead) {
     LoadSettings(once, actions, ini);
     LoadSettings(single, actions, SingleCalls(ini));
     ASSERT_EQ(once, single);
+  }
+}
+
+// A document scanned piece by piece as its file is read, with the pieces ending anywhere (inside
+// a header, between CR and LF), finds what one opened on the whole file finds.
+TEST(SettingsPropertyTest, DocumentScannedInPiecesFindsWhatAWholeOneFinds) {
+  std::vector<IniKey> names;
+  for (const SchemaRow& row : SettingsSchema()) {
+    names.push_back({row.section, row.keyRead});
+  }
+  const IniKeys keys(names);
+  Dice dice(4242);
+  for (int n = 0; n < kFiles; ++n) {
+    std::string file = RandomFile(dice);
+    if (dice.OneIn(10)) {
+      file.insert(0, "\xEF\xBB\xBF");
+    }
+    SCOPED_TRACE("file " + std::to_string(n) + ": " + ::testing::PrintToString(file));
+    IniDocument whole(file, keys);
+    IniDocument pieces(keys);
+    for (std::size_t filled = 0; filled < file.size();) {
+      filled = std::min(file.size(), filled + 1 + dice.Below(dice.OneIn(2) ? 3 : 40));
+      pieces.Scan(std::string_view(file).substr(0, filled));
+    }
+    pieces.Finish(ByteBuffer::Copy(file));
+    for (const SchemaRow& row : SettingsSchema()) {
+      ASSERT_EQ(pieces.Read(row.section, row.keyRead, row.defaultValue, row.capacity),
+                whole.Read(row.section, row.keyRead, row.defaultValue, row.capacity))
+          << row.section << "/" << row.keyRead;
+      ASSERT_EQ(pieces.Write(row.section, row.keyRead, "9"), std::nullopt);
+      ASSERT_EQ(whole.Write(row.section, row.keyRead, "9"), std::nullopt);
+    }
+    ASSERT_EQ(pieces.Render(), whole.Render());
   }
 }
 
