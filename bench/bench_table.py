@@ -98,13 +98,30 @@ def main():
         large_median = statistics.median(run[column] for run in large)
         return large_median, small_median, large_median / small_median
 
+    load_targets = {"1MiB": "≤ 1.5", "100MiB": "≤ 1.1"}
     for size in sizes:
-        add(f"Load ÷ read once, {size}", against_floor(f"Load/{size}"), "ms", "≤ 1.3")
+        add(f"Load ÷ read once, {size}", against_floor(f"Load/{size}"), "ms",
+            load_targets.get(size, "-"))
     for size in sizes:
         add(f"Save ÷ read and replace once, {size}", against_floor(f"Save/{size}"), "ms", "≤ 1.5")
+    def growth_against_floor(kind):
+        """The operation's growth from 1 MiB to 100 MiB over its floor's."""
+        own, floor = growth(kind, 0), growth(kind, 1)
+        if own is None or floor is None:
+            return None
+        return own[2], floor[2], own[2] / floor[2]
+
+    def add_ratio(measure, measured, target):
+        if measured is None:
+            rows.append((measure, "-", "-", "not measured", target))
+            return
+        value, floor, ratio = measured
+        rows.append((measure, f"{value:.3g} ×", f"{floor:.3g} ×", f"{ratio:.2f}", target))
+
     for kind, floor in [("Load", "read once"), ("Save", "read and replace once")]:
-        add(f"{kind} time, 100 MiB ÷ 1 MiB (100 × the bytes)", growth(kind, 0), "ms", "≤ 105")
+        add(f"{kind} time, 100 MiB ÷ 1 MiB (100 × the bytes)", growth(kind, 0), "ms", "-")
         add(f"Its floor, {floor}, 100 MiB ÷ 1 MiB", growth(kind, 1), "ms", "(the machine)")
+        add_ratio(f"{kind}'s growth ÷ its floor's growth", growth_against_floor(kind), "≤ 1.1")
 
     games = paired_runs(folder, "games.json")
     for prefixes in [8, 40]:
