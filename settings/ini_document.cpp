@@ -52,7 +52,8 @@ std::string CutCodePoints(std::string text, std::size_t capacity) {
 
 // Why `text` cannot stand in an ANSI file, past the checks every encoding shares.
 std::optional<std::string> WhyNotAnsi(std::string_view text) {
-  if (Utf8ToAnsi(text)) {
+  // Every code page holds ASCII as it is: the game's values need no decoding to be checked.
+  if (IsAscii(text) || Utf8ToAnsi(text)) {
     return std::nullopt;
   }
   // Name the first character the code page lacks.
@@ -256,7 +257,11 @@ void IniDocument::Parse(std::string_view text, bool whole) {
       }
       pos = next;
       // Most headers name sections nobody asked for: their first byte is enough to pass them.
-      std::size_t name = text.find('[', pos) + 1;
+      std::size_t name = pos;
+      while (text[name] != '[') {
+        ++name;  // past the blanks before it
+      }
+      ++name;
       while (name < text.size() && ini::IsBlank(text[name])) {
         ++name;
       }
