@@ -5,6 +5,8 @@ of the pair-by-pair ratios. Memory: the median of the paired ratios of peak resi
 Settings: every iteration times the operation and its floor one after the other; per benchmark the
 ratio is the median over the repetitions of each repetition's operation time over its floor time,
 and the growth the 100 MiB median over the 1 MiB one, for the operation and for its floor.
+Load as a whole process: per hyperfine round and size the median of each program's runs, then the
+median over the rounds of the pair-by-pair ratios, as for the start-up.
 Game-folder search: paired in the same way with one listing of the same install folders.
 """
 
@@ -16,13 +18,13 @@ import statistics
 import sys
 
 
-def startup_ratio(folder):
+def startup_ratio(folder, pattern="startup-*.json", program="startup", floor="bare"):
     ratios, bare, editor = [], [], []
-    for path in sorted(glob.glob(os.path.join(folder, "startup-*.json"))):
+    for path in sorted(glob.glob(os.path.join(folder, pattern))):
         results = {r["command"]: statistics.median(r["times"]) for r in json.load(open(path))["results"]}
-        ratios.append(results["startup"] / results["bare"])
-        bare.append(results["bare"])
-        editor.append(results["startup"])
+        ratios.append(results[program] / results[floor])
+        bare.append(results[floor])
+        editor.append(results[program])
     if not ratios:
         return None
     return statistics.median(editor) * 1e3, statistics.median(bare) * 1e3, statistics.median(ratios)
@@ -102,6 +104,9 @@ def main():
     for size in sizes:
         add(f"Load ÷ read once, {size}", against_floor(f"Load/{size}"), "ms",
             load_targets.get(size, "-"))
+    for size in sizes:
+        add(f"Load as a whole process ÷ a process reading the file once, {size}",
+            startup_ratio(folder, f"process-{size}-*.json", "load", "read"), "ms", "≤ 1.1")
     for size in sizes:
         add(f"Save ÷ read and replace once, {size}", against_floor(f"Save/{size}"), "ms", "≤ 1.5")
     def growth_against_floor(kind):

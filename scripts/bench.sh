@@ -9,7 +9,9 @@
 #   programs, the order of the two changing every round; MEMORY_PAIRS (20) paired peak-memory
 #   runs; SETTINGS_REPETITIONS (9) repetitions of each settings benchmark, in random interleaved
 #   order; SETTINGS_FILTER, a Google Benchmark regular expression (every benchmark by default);
-#   GAME_REPETITIONS (9) repetitions of the game-folder search in generated home folders.
+#   GAME_REPETITIONS (9) repetitions of the game-folder search in generated home folders;
+#   PROCESS_ROUNDS (6) rounds of hyperfine of a load as a whole process beside a process that
+#   reads the file once, per file size, each RUNS_PER_ROUND runs of both.
 #   A count of 0 leaves that part out. BENCH_DISPLAY=xvfb runs both windows on a virtual X display
 #   of their own instead of Qt's offscreen platform.
 # Generated settings files go to a temporary folder (TMPDIR) and are removed at the end; the
@@ -24,6 +26,7 @@ MEMORY_PAIRS="${MEMORY_PAIRS:-20}"
 SETTINGS_REPETITIONS="${SETTINGS_REPETITIONS:-9}"
 SETTINGS_FILTER="${SETTINGS_FILTER:-.}"
 GAME_REPETITIONS="${GAME_REPETITIONS:-9}"
+PROCESS_ROUNDS="${PROCESS_ROUNDS:-6}"
 
 BENCH_DISPLAY="${BENCH_DISPLAY:-offscreen}"
 
@@ -109,6 +112,34 @@ if ((SETTINGS_REPETITIONS > 0)); then
     exit 1
   fi
 fi
+
+if ((PROCESS_ROUNDS > 0)); then
+  echo "== settings load as a whole process: $PROCESS_ROUNDS rounds per size"
+fi
+loader="$BIN/zorvia-bench-load-process"
+for size in 2KiB:2048 100KiB:102400 1MiB:1048576 100MiB:104857600; do
+  ((PROCESS_ROUNDS > 0)) || break
+  name="${size%%:*}" bytes="${size#*:}"
+  free_kib="$(df --output=avail -k "$work" | tail -n 1)"
+  if ((free_kib < bytes / 1024 * 2 + 65536)); then
+    echo "   $name skipped: not enough free space in ${TMPDIR:-/tmp}"
+    continue
+  fi
+  file="$work/process-$name.ini"
+  "$loader" make "$bytes" "$file"
+  for round in $(seq "$PROCESS_ROUNDS"); do
+    if ((round % 2)); then
+      order=("$loader read $file" "$loader load $file") names=(read load)
+    else
+      order=("$loader load $file" "$loader read $file") names=(load read)
+    fi
+    hyperfine --style none --shell=none --warmup 3 --runs "$RUNS_PER_ROUND" \
+      --command-name "${names[0]}" --command-name "${names[1]}" \
+      --export-json "$work/process-$name-$round.json" "${order[@]}" >/dev/null ||
+      { echo "hyperfine failed for $name in round $round" >&2; exit 1; }
+  done
+  rm -f "$file"
+done
 
 if ((GAME_REPETITIONS > 0)); then
   echo "== game-folder search: $GAME_REPETITIONS repetitions, interleaved"
