@@ -47,12 +47,7 @@ Status StoreDocument(const std::string& path, bool existed, const IniDocument& d
     return std::nullopt;
   }
   std::string storage;
-  if (auto failure = os::ReplaceFileContents(path, document.Pieces(storage))) {
-    failure->what = what;
-    failure->path = path;
-    return failure;
-  }
-  return std::nullopt;
+  return os::SaveFileContents(path, document.Pieces(storage)).AsStatus(what, path);
 }
 
 std::optional<std::string> WhyUnwritable(std::string_view value) {
