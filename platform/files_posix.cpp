@@ -93,6 +93,10 @@ int Open(const std::string& path, int flags, mode_t mode = 0) {
   return Retried([&] { return Calls().open(path.c_str(), flags | O_CLOEXEC, mode); });
 }
 
+int Fstat(int fd, struct stat* info) {
+  return Retried([&] { return Calls().fstat(fd, info); });
+}
+
 // Closes a descriptor whose data, if any, is already flushed, so its result tells nothing new.
 void Close(int fd) {
   if (fd >= 0) {
@@ -210,7 +214,7 @@ std::vector<fs::path> TemporariesBeside(const fs::path& target) {
 bool StillNamed(int fd, const std::string& name) {
   struct stat held {};
   struct stat named {};
-  return Calls().fstat(fd, &held) == 0 && held.st_nlink > 0 &&
+  return Fstat(fd, &held) == 0 && held.st_nlink > 0 &&
          Retried([&] { return Calls().lstat(name.c_str(), &named); }) == 0 &&
          named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
@@ -220,7 +224,7 @@ bool StillNamed(int fd, const std::string& name) {
 // open them until it is done with them, and the system drops it when its process dies.
 bool LockIfStale(int fd, const std::string& name) {
   struct stat info {};
-  return Calls().fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+  return Fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
          Retried([&] { return Calls().flock(fd, LOCK_EX | LOCK_NB); }) == 0 &&
          StillNamed(fd, name);
 }
@@ -243,26 +247,38 @@ void RemoveStaleTemporaries(const fs::path& target) {
 // Creates `name` readable by its owner only and takes its lock before anything else can: a
 // clean-up that opened it in between and took the lock first removes the name, which shows once
 // the lock is ours, and then the file is given up (-1 with EEXIST, so a caller tries another
-// name). The descriptor, or -1 with errno.
+// name). The descriptor, or -1 with errno; a failure leaves no file behind.
 int CreateLocked(const std::string& name) {
   const int fd = Open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (fd < 0) {
     return -1;
   }
-  if (Retried([&] { return Calls().flock(fd, LOCK_EX); }) != 0 && errno != ENOLCK &&
-      errno != EOPNOTSUPP) {
-    const int code = errno;
+  struct stat held {};
+  struct stat named {};
+  // A file system without locks only loses the protection of a concurrent save.
+  int failure = Retried([&] { return Calls().flock(fd, LOCK_EX); }) != 0 && errno != ENOLCK &&
+                        errno != EOPNOTSUPP
+                    ? errno
+                    : 0;
+  if (failure == 0) {
+    failure = Check(Fstat(fd, &held));
+  }
+  if (failure == 0 && Retried([&] { return Calls().lstat(name.c_str(), &named); }) != 0) {
+    failure = errno == ENOENT ? EEXIST : errno;
+  }
+  if (failure == 0 &&
+      (held.st_nlink == 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino)) {
+    failure = EEXIST;
+  }
+  if (failure == 0) {
+    return fd;
+  }
+  if (failure != EEXIST) {
     Retried([&] { return Calls().unlink(name.c_str()); });
-    Close(fd);
-    errno = code;
-    return -1;
   }
-  if (!StillNamed(fd, name)) {
-    Close(fd);
-    errno = EEXIST;
-    return -1;
-  }
-  return fd;
+  Close(fd);
+  errno = failure;
+  return -1;
 }
 
 std::size_t TotalSize(std::span<const std::string_view> pieces) {
@@ -494,7 +510,7 @@ void RecoverFromJournal(int fd, const struct stat& file) {
     return;
   }
   struct stat info {};
-  if (!LockIfStale(journal, *name) || Calls().fstat(journal, &info) != 0) {
+  if (!LockIfStale(journal, *name) || Fstat(journal, &info) != 0) {
     Close(journal);
     return;
   }
@@ -570,7 +586,7 @@ SaveOutcome WriteInPlace(const fs::path& target, const Existing& file,
     return Failed(errno);
   }
   struct stat now {};
-  if (Calls().fstat(fd, &now) != 0) {
+  if (Fstat(fd, &now) != 0) {
     return Failed(errno);
   }
   if ((expected && StampOf(now) != *expected) || now.st_size != file.info.st_size) {
@@ -644,6 +660,9 @@ std::optional<std::vector<std::string>> AttributeNames(int fd) {
         return std::vector<std::string>{};
       }
       return std::nullopt;
+    }
+    if (size == 0) {
+      return std::vector<std::string>{};
     }
     names.resize(static_cast<std::size_t>(size));
     const ssize_t got = Retried([&] { return Calls().flistxattr(fd, names.data(), names.size()); });
@@ -740,7 +759,7 @@ Replaced ReplaceAtomically(const fs::path& target, const Existing& file,
   std::vector<std::string> attributes;
   if (file.exists()) {
     struct stat made {};
-    failure = Check(Calls().fstat(temp, &made));
+    failure = Check(Fstat(temp, &made));
     // Only root may give a file away; another user's file (or group) is kept by writing in place.
     if (failure == 0 && (made.st_uid != file.info.st_uid || made.st_gid != file.info.st_gid) &&
         Retried([&] { return Calls().fchown(temp, file.info.st_uid, file.info.st_gid); }) != 0) {
@@ -813,14 +832,14 @@ std::optional<std::string> OpenExisting(const std::string& target, Existing& fil
   }
   // A read-only file is refused here (the rename would replace it regardless of its mode).
   file.fd = Open(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
-  if (file.fd < 0 || Calls().fstat(file.fd, &file.info) != 0) {
+  if (file.fd < 0 || Fstat(file.fd, &file.info) != 0) {
     return SystemReason(errno);
   }
   if (file.info.st_dev != named.st_dev || file.info.st_ino != named.st_ino) {
     return std::string(kChangedSinceRead);  // replaced in between
   }
   RecoverFromJournal(file.fd, file.info);
-  if (Calls().fstat(file.fd, &file.info) != 0) {
+  if (Fstat(file.fd, &file.info) != 0) {
     return SystemReason(errno);
   }
   return std::nullopt;
@@ -841,7 +860,7 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
     return outcome;
   }
   struct stat info {};
-  if (Calls().fstat(fd, &info) != 0) {
+  if (Fstat(fd, &info) != 0) {
     outcome.reason = SystemReason(errno);
     Close(fd);
     return outcome;
@@ -855,12 +874,12 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
       journal && Retried([&] { return Calls().lstat(journal->c_str(), &info); }) == 0) {
     // An in-place save of this file was killed, or is running: see RecoverFromJournal.
     const int writable = Open(path, O_RDWR | O_NONBLOCK);
-    if (writable >= 0 && Calls().fstat(writable, &info) == 0) {
+    if (writable >= 0 && Fstat(writable, &info) == 0) {
       RecoverFromJournal(writable, info);
     }
     Close(writable);
   }
-  if (Calls().fstat(fd, &info) != 0) {
+  if (Fstat(fd, &info) != 0) {
     outcome.reason = SystemReason(errno);
     Close(fd);
     return outcome;
