@@ -172,9 +172,10 @@ Result<fs::path> FinalTarget(const std::string& path) {
     const std::string folder = FolderOf(current);
     if (Retried([&] { return Calls().lstat(folder.c_str(), &info); }) != 0) {
       return Error{kCouldNotSave, path,
-                   "the link leads to \"" + Utf8Of(current) + "\" in a folder that " +
-                       (errno == ENOENT ? "does not exist" : "cannot be reached: " +
-                                                                 SystemReason(errno))};
+                   "\"" + Utf8Of(links.back().first) + "\" is a link to \"" + Utf8Of(current) +
+                       "\" in a folder that " +
+                       (errno == ENOENT ? "does not exist"
+                                        : "cannot be reached: " + SystemReason(errno))};
     }
     if (!S_ISDIR(info.st_mode)) {
       return Error{kCouldNotSave, path, SystemReason(ENOTDIR)};
