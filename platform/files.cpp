@@ -74,12 +74,12 @@ Status SaveOutcome::AsStatus(std::string_view failed, const std::string& path) c
       return Error{"The file was saved, but the system could not confirm that it is on disk", path,
                    reason};
     case SaveState::kPossiblyDamaged:
-      return Error{"The file may be damaged: the save failed and its old content could not be put "
-                   "back",
-                   path,
-                   reason + (oldCopy.empty() ? "; no copy of the old content could be made"
-                                             : "; a copy of the old content is in \"" + oldCopy +
-                                                   "\"")};
+      return Error{
+          "The file may be damaged: the save failed and its old content could not be put "
+          "back",
+          path,
+          reason + (oldCopy.empty() ? "; no copy of the old content could be made"
+                                    : "; a copy of the old content is in \"" + oldCopy + "\"")};
     case SaveState::kUnchanged:
     case SaveState::kFileChanged:
       break;

@@ -73,7 +73,8 @@ struct SaveOutcome {
 };
 
 // The reason of kFileChanged.
-inline constexpr const char* kChangedSinceRead = "another program changed the file since it was read";
+inline constexpr const char* kChangedSinceRead =
+    "another program changed the file since it was read";
 
 // Replaces the content of the file at `path` with the pieces, written one after the other, so
 // that a caller that changes a few values of a large file hands over the unchanged stretches of

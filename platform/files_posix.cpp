@@ -171,11 +171,11 @@ Result<fs::path> FinalTarget(const std::string& path) {
   if (!exists) {
     const std::string folder = FolderOf(current);
     if (Retried([&] { return Calls().lstat(folder.c_str(), &info); }) != 0) {
-      return Error{kCouldNotSave, path,
-                   "\"" + Utf8Of(links.back().first) + "\" is a link to \"" + Utf8Of(current) +
-                       "\" in a folder that " +
-                       (errno == ENOENT ? "does not exist"
-                                        : "cannot be reached: " + SystemReason(errno))};
+      return Error{
+          kCouldNotSave, path,
+          "\"" + Utf8Of(links.back().first) + "\" is a link to \"" + Utf8Of(current) +
+              "\" in a folder that " +
+              (errno == ENOENT ? "does not exist" : "cannot be reached: " + SystemReason(errno))};
     }
     if (!S_ISDIR(info.st_mode)) {
       return Error{kCouldNotSave, path, SystemReason(ENOTDIR)};
@@ -226,8 +226,7 @@ bool StillNamed(int fd, const std::string& name) {
 bool LockIfStale(int fd, const std::string& name) {
   struct stat info {};
   return Fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-         Retried([&] { return Calls().flock(fd, LOCK_EX | LOCK_NB); }) == 0 &&
-         StillNamed(fd, name);
+         Retried([&] { return Calls().flock(fd, LOCK_EX | LOCK_NB); }) == 0 && StillNamed(fd, name);
 }
 
 // A replace killed before its rename leaves its temporary file behind; every replace first
@@ -415,8 +414,7 @@ std::optional<std::string> JournalName(const struct stat& file, bool create) {
   if (!folder) {
     return std::nullopt;
   }
-  return (*folder / ("in-place-" + std::to_string(file.st_dev) + "-" +
-                     std::to_string(file.st_ino)))
+  return (*folder / ("in-place-" + std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino)))
       .string();
 }
 
@@ -445,8 +443,8 @@ Journal WriteJournal(const std::string& target, const struct stat& file, std::st
     return journal;
   }
   const std::string header = std::string(kJournalMagic) + std::to_string(target.size()) + " " +
-                             std::to_string(old.size()) + " " +
-                             std::to_string(TotalSize(pieces)) + "\n" + target;
+                             std::to_string(old.size()) + " " + std::to_string(TotalSize(pieces)) +
+                             "\n" + target;
   std::vector<std::string_view> parts = {header, old};
   parts.insert(parts.end(), pieces.begin(), pieces.end());
   if (WriteAt(journal.fd, parts, 0) != 0 ||
@@ -521,12 +519,11 @@ void RecoverFromJournal(int fd, const struct stat& file) {
   bool settled = text && !contents;  // a journal cut short: its save never touched the file
   if (now) {
     const std::string_view old = contents->first;
-    settled = *now == old || *now == contents->second ||
-              !IsMixOf(*now, old, contents->second) ||
-              (WriteAt(fd, old, 0) == 0 &&
-               Retried([&] { return Calls().ftruncate(fd, static_cast<off_t>(old.size())); }) ==
-                   0 &&
-               Retried([&] { return Calls().fsync(fd); }) == 0);
+    settled =
+        *now == old || *now == contents->second || !IsMixOf(*now, old, contents->second) ||
+        (WriteAt(fd, old, 0) == 0 &&
+         Retried([&] { return Calls().ftruncate(fd, static_cast<off_t>(old.size())); }) == 0 &&
+         Retried([&] { return Calls().fsync(fd); }) == 0);
   }
   if (settled) {
     Retried([&] { return Calls().unlink(name->c_str()); });
@@ -542,8 +539,7 @@ std::optional<std::string> KeepCopy(const fs::path& target, std::string_view old
     return std::nullopt;
   }
   const std::string stem =
-      (*folder / (Utf8Of(target.filename()) + "." + std::to_string(std::time(nullptr))))
-          .string();
+      (*folder / (Utf8Of(target.filename()) + "." + std::to_string(std::time(nullptr)))).string();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".old";
     const int fd = Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
@@ -603,8 +599,7 @@ SaveOutcome WriteInPlace(const fs::path& target, const Existing& file,
   // (or a file size limit) refuses the save before the file is touched.
   if (newSize > oldSize) {
     resized = true;  // a failed allocation may still have taken some of the room
-    failure = Check(
-        Retried([&] { return Calls().fallocate(fd, oldSize, newSize - oldSize); }));
+    failure = Check(Retried([&] { return Calls().fallocate(fd, oldSize, newSize - oldSize); }));
   }
   if (failure == 0) {
     wrote = true;
@@ -693,8 +688,8 @@ bool CopyAttribute(int from, int to, const std::string& name) {
       return false;
     }
     value.resize(static_cast<std::size_t>(size));
-    const ssize_t got = Retried(
-        [&] { return Calls().fgetxattr(from, name.c_str(), value.data(), value.size()); });
+    const ssize_t got =
+        Retried([&] { return Calls().fgetxattr(from, name.c_str(), value.data(), value.size()); });
     if (got >= 0) {
       value.resize(static_cast<std::size_t>(got));
       break;

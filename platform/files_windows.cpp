@@ -173,9 +173,8 @@ std::optional<std::string> KeepCopy(const std::wstring& target, std::string_view
   if (!folder) {
     return std::nullopt;
   }
-  const std::wstring stem =
-      (*folder / std::filesystem::path(target).filename()).wstring() + L"." +
-      std::to_wstring(std::time(nullptr));
+  const std::wstring stem = (*folder / std::filesystem::path(target).filename()).wstring() + L"." +
+                            std::to_wstring(std::time(nullptr));
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::wstring name =
         stem + (attempt == 0 ? L"" : L"-" + std::to_wstring(attempt)) + L".old";
@@ -208,9 +207,9 @@ SaveOutcome Failed(DWORD code) {
 // failure puts them back, and the outcome says what the file holds.
 SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string_view> pieces,
                          const std::optional<FileStamp>& expected) {
-  HANDLE file = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return Failed(GetLastError());
   }
@@ -314,7 +313,7 @@ std::optional<std::wstring> FinalPathOf(HANDLE file) {
 struct SaveTarget {
   std::wstring path;  // the file itself, after any symbolic links
   bool exists = false;
-  bool held = false;  // open in another program that does not share delete access
+  bool held = false;    // open in another program that does not share delete access
   bool linked = false;  // has other hard links, which a replace would leave with the old content
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;  // the ones the new content keeps
   FileStamp stamp;

@@ -217,8 +217,9 @@ std::string Describe(const os::SaveOutcome& outcome) {
 }
 
 const std::string kOld = "[s]\r\nk=1\r\n; the game's own line, kept by every save\r\n";
-const std::string kLonger = "[s]\r\nk=a much longer value\r\n; the game's own line, kept by every "
-                            "save\r\n[more]\r\nadded=1\r\n";
+const std::string kLonger =
+    "[s]\r\nk=a much longer value\r\n; the game's own line, kept by every "
+    "save\r\n[more]\r\nadded=1\r\n";
 const std::string kShorter = "[s]\r\nk=2\r\n";
 
 TEST_F(FaultyCallsTest, EveryFailingCallLeavesTheOldOrTheNewFileAndSaysWhich) {
@@ -326,8 +327,7 @@ TEST_F(FaultyCallsTest, FailedPutBackNamesACopyOfTheOldContent) {
   ASSERT_GE(fileWrite, 0);
   WriteBytes(ini_, kOld);
   // The write stops halfway; the old bytes go back, but its length cannot.
-  const os::SaveOutcome outcome =
-      Save(Plan{fileWrite, EIO, true, "ftruncate", {}, false}, pieces);
+  const os::SaveOutcome outcome = Save(Plan{fileWrite, EIO, true, "ftruncate", {}, false}, pieces);
   ASSERT_EQ(outcome.state, SaveState::kPossiblyDamaged) << Describe(outcome);
   ASSERT_FALSE(outcome.oldCopy.empty());
   EXPECT_EQ(fs::path(outcome.oldCopy).parent_path(), cache_ / "zorvia-utilities");

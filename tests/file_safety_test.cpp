@@ -2,8 +2,8 @@
 // devices at the game's paths, huge catalogues, temporary files left by an interrupted save and
 // a folder that refuses new files. POSIX only: the cases are built with fork, mkfifo and setuid.
 
-#include <grp.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -305,8 +305,8 @@ TEST(ReadOnlyFolder, WritableFileIsSavedInPlace) {
 }
 
 // Users and groups of the rows below; none needs an entry in the user database.
-constexpr uid_t kAlice = 12345;      // group kAlice too
-constexpr uid_t kMember = 23456;     // group kMember, and a member of kShared
+constexpr uid_t kAlice = 12345;   // group kAlice too
+constexpr uid_t kMember = 23456;  // group kMember, and a member of kShared
 constexpr gid_t kShared = 34567;
 
 // The access ACL of a file as the system stores it (an extended attribute), built from its
@@ -377,18 +377,46 @@ TEST(SavedFile, KeepsOwnerGroupModeAclAttributesAndLinks) {
     mode_t folderMode = 0777;
   };
   const Row rows[] = {
-      {"ACL entries, saved by root", kNobody, kNobody, 0640, 0, {0},
+      {"ACL entries, saved by root",
+       kNobody,
+       kNobody,
+       0640,
+       0,
+       {0},
        AclBytes({{kUserObj, 6}, {kUser, 6, kAlice}, {kGroupObj, 4}, {kMask, 6}, {kOther, 0}})},
-      {"ACL entries, saved by the owner", kAlice, kAlice, 0640, kAlice, {kAlice},
+      {"ACL entries, saved by the owner",
+       kAlice,
+       kAlice,
+       0640,
+       kAlice,
+       {kAlice},
        AclBytes({{kUserObj, 6}, {kUser, 4, kNobody}, {kGroupObj, 4}, {kMask, 4}, {kOther, 0}})},
-      {"an extended attribute, saved by the owner", kAlice, kAlice, 0644, kAlice, {kAlice}, "",
+      {"an extended attribute, saved by the owner",
+       kAlice,
+       kAlice,
+       0644,
+       kAlice,
+       {kAlice},
+       "",
        true},
       {"a second hard link", kAlice, kAlice, 0644, kAlice, {kAlice}, "", false, true},
-      {"another owner, saved by a member of its group", kNobody, kShared, 0660, kMember,
+      {"another owner, saved by a member of its group",
+       kNobody,
+       kShared,
+       0660,
+       kMember,
        {kMember, kShared}},
       {"a group the owner is not in", kAlice, kShared, 0664, kAlice, {kAlice}},
-      {"another user's writable file in a sticky folder", kNobody, kNobody, 0666, kAlice,
-       {kAlice}, "", false, false, 01777},
+      {"another user's writable file in a sticky folder",
+       kNobody,
+       kNobody,
+       0666,
+       kAlice,
+       {kAlice},
+       "",
+       false,
+       false,
+       01777},
       {"readable by its owner only, saved by root", kAlice, kAlice, 0600, 0, {0}},
   };
   const std::string before = "[s]\r\nk=1\r\n; the game's own line\r\n";
