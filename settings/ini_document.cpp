@@ -691,8 +691,10 @@ std::vector<std::string_view> IniDocument::Pieces(std::string& storage) const {
 
   for (const std::size_t index : appended_) {
     // A new section starts on a line of its own, unless nothing but a byte-order mark is before.
+    // A UTF-16 file's mark is not in its 8-bit form: a U+FEFF there is a second one, which is
+    // text of the first line.
     bool onlyMark = false;
-    if (size == kUtf8Mark.size()) {
+    if (!utf16_ && size == kUtf8Mark.size()) {
       std::string sofar;
       for (const std::string_view piece : pieces) {
         sofar.append(piece);

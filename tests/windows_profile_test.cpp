@@ -242,6 +242,7 @@ const WriteCase kWriteCases[] = {
     {"Utf8ByteOrderMark", "\xEF\xBB\xBF[s]\r\nk=1\r\nj=2\r\n", {"s", "k"}, "3", {{"s", "j"}}},
     {"Utf16ByteOrderMark", kUtf16File, {"s", "k"}, "3", {{"s", "j"}}},
     {"Utf16TwoByteOrderMarks", kUtf16TwoMarks, {"display", "width"}, "2", {}},
+    {"Utf16TwoByteOrderMarksOnly", "\xFF\xFE\xFF\xFE", {"display", "width"}, "2", {}},
     {"BytesFrom80ToFF", "[s]\r\nk=0\r\nj=2\r\n", {"s", "k"}, kHighBytes, {{"s", "j"}}},
     {"BytesFrom80ToFFElsewhere", kHighBytesThenEntry, {"s", "j"}, "2", {{"s", "k"}}},
 };
