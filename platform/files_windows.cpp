@@ -322,7 +322,8 @@ struct SaveTarget {
 // Finds the file a save writes and refuses what must not be replaced: a folder, a device, a file
 // with the read-only attribute. A missing file is a new one (its folder must exist).
 Result<SaveTarget> InspectTarget(const std::string& path) {
-  SaveTarget target{FsPath(path).wstring()};
+  SaveTarget target;
+  target.path = FsPath(path).wstring();
   // No access asked for: only the file's name, kind and attributes are read. Opening follows
   // symbolic links, so the handle is the final target's.
   HANDLE file =
