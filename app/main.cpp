@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
   if (const auto why = zorvia::MissingDisplay(
           std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
     std::cerr << *why;
-    return 1;  // start-up failed
+    return zorvia::kCannotStartStatus;
   }
   // Every argument is the program's own: the toolkit sees none, so a game folder whose name
   // looks like one of its options stays a folder.

@@ -5,6 +5,7 @@ of the pair-by-pair ratios. Memory: the median of the paired ratios of peak resi
 Settings: every iteration times the operation and its floor one after the other; per benchmark the
 ratio is the median over the repetitions of each repetition's operation time over its floor time,
 and the growth the 100 MiB median over the 1 MiB one, for the operation and for its floor.
+Game-folder search: paired in the same way with one listing of the same install folders.
 """
 
 import glob
@@ -37,9 +38,10 @@ def memory_ratio(folder):
     return statistics.median(editor) / 1024, statistics.median(bare) / 1024, statistics.median(ratios)
 
 
-def settings_runs(folder):
-    """Per benchmark (Load/1MiB, say) the repetitions' times and floor times, in ms."""
-    path = os.path.join(folder, "settings.json")
+def paired_runs(folder, name):
+    """Per benchmark of a paired run's file (Load/1MiB, say) the repetitions' times and floor
+    times, in ms."""
+    path = os.path.join(folder, name)
     if not os.path.exists(path):
         return {}
     runs = {}
@@ -77,10 +79,10 @@ def main():
     add("Start-up to first paint ÷ bare window", startup_ratio(folder), "ms", "≤ 1.10")
     add("Peak memory ÷ bare window", memory_ratio(folder), "MiB", "≤ 1.10")
 
-    runs = settings_runs(folder)
+    runs = paired_runs(folder, "settings.json")
     sizes = ["2KiB", "100KiB", "1MiB", "100MiB"]
 
-    def against_floor(name):
+    def against_floor(name, runs=runs):
         if name not in runs:
             return None
         times = [t for t, _ in runs[name]]
@@ -103,6 +105,11 @@ def main():
     for kind, floor in [("Load", "read once"), ("Save", "read and replace once")]:
         add(f"{kind} time, 100 MiB ÷ 1 MiB (100 × the bytes)", growth(kind, 0), "ms", "≤ 105")
         add(f"Its floor, {floor}, 100 MiB ÷ 1 MiB", growth(kind, 1), "ms", "(the machine)")
+
+    games = paired_runs(folder, "games.json")
+    for prefixes in [8, 40]:
+        add(f"Game-folder search, home with {prefixes} prefixes ÷ listing their install folders",
+            against_floor(f"Search/{prefixes}prefixes", games), "ms", "median < 500 ms")
 
     header = ("Measure", "Median", "Against (median)", "Ratio", "Target")
     print("| " + " | ".join(header) + " |")

@@ -5,17 +5,16 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "bench/paired.hpp"
 #include "catalogues/action_list.hpp"
 #include "core/editor_fields.hpp"
 #include "settings/settings_io.hpp"
@@ -48,31 +47,8 @@ constexpr std::array<FileSize, 4> kSizes = {{
   throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
 }
 
-// A folder of its own under the system's temporary folder, removed when the run ends.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device random;
-    path_ = fs::temp_directory_path() /
-            ("zorvia-bench-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(path_);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  ScratchDir(ScratchDir&&) = delete;
-  ScratchDir& operator=(ScratchDir&&) = delete;
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-ScratchDir& Scratch() {
-  static ScratchDir dir;
+zorvia::bench::ScratchDir& Scratch() {
+  static zorvia::bench::ScratchDir dir;
   return dir;
 }
 
@@ -260,35 +236,7 @@ std::string WorkingCopy(const std::string& source, const char* use) {
   return copy;
 }
 
-// Times the operation and its floor one after the other in every iteration, which of the two goes
-// first changing each time, so that each pair meets the same state of the machine (the disk's
-// flush queue above all). The benchmark's time is the operation's; the counter floor_ms is the
-// floor's mean over the same iterations.
-template <typename Operation, typename Floor>
-void Paired(benchmark::State& state, std::size_t bytes, const Operation& operation,
-            const Floor& floor) {
-  using Clock = std::chrono::steady_clock;
-  const auto secondsOf = [](const auto& work) {
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
-  double floorSeconds = 0;
-  bool floorFirst = false;
-  for (auto _ : state) {
-    floorFirst = !floorFirst;
-    double seconds = 0;
-    if (floorFirst) {
-      floorSeconds += secondsOf(floor);
-      seconds = secondsOf(operation);
-    } else {
-      seconds = secondsOf(operation);
-      floorSeconds += secondsOf(floor);
-    }
-    state.SetIterationTime(seconds);
-  }
-  const auto iterations = static_cast<double>(state.iterations());
-  state.counters["floor_ms"] = benchmark::Counter(floorSeconds * 1e3 / iterations);
+void SetBytes(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(bytes));
 }
@@ -302,8 +250,8 @@ void Load(benchmark::State& state, const FileSize& size) {
   }
   const ActionList actions = Actions();
   EditorFields fields;
-  Paired(
-      state, size.bytes,
+  zorvia::bench::Paired(
+      state,
       [&] {
         zorvia::LoadSettings(fields, actions, path);
         benchmark::DoNotOptimize(fields);
@@ -312,6 +260,7 @@ void Load(benchmark::State& state, const FileSize& size) {
         FileBytes bytes = ReadOnce(path);
         benchmark::DoNotOptimize(bytes.data.get());
       });
+  SetBytes(state, size.bytes);
 }
 
 // SaveSettings, each time changing all 57 values, beside one read and one atomic replace of a
@@ -328,8 +277,8 @@ void Save(benchmark::State& state, const FileSize& size) {
   const std::array<EditorFields, 2> sets = AlternateFields(actions);
   std::size_t next = 0;
   std::string failure;
-  Paired(
-      state, size.bytes,
+  zorvia::bench::Paired(
+      state,
       [&] {
         if (const zorvia::Status failed = zorvia::SaveSettings(sets.at(next), actions, path)) {
           failure = failed->what + ": " + failed->reason;
@@ -337,6 +286,7 @@ void Save(benchmark::State& state, const FileSize& size) {
         next = 1 - next;
       },
       [&] { ReplaceOnce(floorPath, ReadOnce(floorPath).view()); });
+  SetBytes(state, size.bytes);
   if (!failure.empty()) {
     state.SkipWithError(failure.c_str());
   }

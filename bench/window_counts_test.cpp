@@ -18,9 +18,8 @@ namespace {
 
 class SilentPrompts : public Prompts {
  public:
-  void ShowMessage(QWidget* /*parent*/, const QString& /*title*/,
-                   const QString& /*text*/) override {}
-  std::optional<QColor> PickColour(QWidget* /*parent*/, const QColor& /*initial*/) override {
+  void ShowMessage(QWidget* /*parent*/, const Message& /*message*/) override {}
+  std::optional<SwatchColour> PickColour(QWidget* /*parent*/, SwatchColour /*initial*/) override {
     return std::nullopt;
   }
 };

@@ -80,13 +80,13 @@ Message StartFailureMessage(const Error& error, const std::string& gameDirectory
   return message;
 }
 
-StartFailureOffer StartFailureOfferMessage(const Error& error, const std::string& gameDirectory) {
-  StartFailureOffer offer{FailureLines(error, gameDirectory), "Choose Game Folder...", "Close"};
-  offer.message.lines.push_back(
+Question StartFailureQuestion(const Error& error, const std::string& gameDirectory) {
+  Question question{FailureLines(error, gameDirectory), "Choose Game Folder...", "Close"};
+  question.message.lines.push_back(
       "Choose the game's installation directory, the folder that holds magic.dat and "
       "skills.dat, or close " +
       std::string(kProgramTitle) + ".");
-  return offer;
+  return question;
 }
 
 std::string ChooseGameFolderTitle() { return "Choose the Zorvia Game Folder"; }

@@ -47,13 +47,7 @@ class Editor {
 // message ends by offering to choose the game folder, on a button of its own beside the one that
 // closes the program. The offer is made again for each chosen folder that does not hold the
 // catalogues, until the player closes.
-struct StartFailureOffer {
-  Message message;
-  std::string chooseButton;
-  std::string closeButton;
-};
-[[nodiscard]] StartFailureOffer StartFailureOfferMessage(const Error& error,
-                                                         const std::string& gameDirectory);
+[[nodiscard]] Question StartFailureQuestion(const Error& error, const std::string& gameDirectory);
 
 // The title of the folder dialog that the offer opens.
 [[nodiscard]] std::string ChooseGameFolderTitle();

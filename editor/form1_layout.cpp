@@ -276,7 +276,36 @@ std::vector<AccessibleName> AccessibleNames() {
 
 std::span<const Binding> Bindings() { return kBindings; }
 
+const Binding* FindBinding(std::string_view control) {
+  return rows::FindByName(kBindings, control, &Binding::control);
+}
+
+std::optional<std::size_t> SwatchIndexOf(const ControlRow& row) {
+  const Binding* binding = FindBinding(row.name);
+  if (binding == nullptr) {
+    return std::nullopt;
+  }
+  const auto* swatch = std::get_if<SwatchIndex>(&binding->member);
+  return swatch != nullptr ? std::optional<std::size_t>(swatch->index) : std::nullopt;
+}
+
+const ControlRow* FindSwatch(std::size_t index) {
+  for (const Binding& binding : kBindings) {
+    const auto* swatch = std::get_if<SwatchIndex>(&binding.member);
+    if (swatch != nullptr && swatch->index == index) {
+      return FindControl(binding.control);
+    }
+  }
+  return nullptr;
+}
+
 std::span<const MenuRow> Menus() { return kMenus; }
+
+bool OpensMenu(const MenuRow& row) {
+  return std::any_of(std::begin(kMenus), std::end(kMenus), [&](const MenuRow& item) {
+    return item.menu != nullptr && std::string_view(item.menu) == row.name;
+  });
+}
 
 int MenuId(const MenuRow& row) { return rows::IdOf(kMenus, row, kFirstMenuId); }
 

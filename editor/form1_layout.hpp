@@ -85,6 +85,15 @@ struct Binding {
 };
 [[nodiscard]] std::span<const Binding> Bindings();
 
+// The binding of a control by name; null for a control that holds no member.
+[[nodiscard]] const Binding* FindBinding(std::string_view control);
+
+// The element index of `row`'s swatch, as its binding holds it; nothing for any other control.
+[[nodiscard]] std::optional<std::size_t> SwatchIndexOf(const ControlRow& row);
+
+// The control that holds swatch element `index`; null when there is none.
+[[nodiscard]] const ControlRow* FindSwatch(std::size_t index);
+
 // What a push button or a menu item does.
 enum class Command { None, Save, Revert, Exit, About, Help, PickColour };
 
@@ -97,6 +106,9 @@ struct MenuRow {
   Command command;
 };
 [[nodiscard]] std::span<const MenuRow> Menus();
+
+// Whether the item opens a drop-down menu: other items name it as their menu.
+[[nodiscard]] bool OpensMenu(const MenuRow& row);
 
 // A number for each menu item, as for the controls: kFirstMenuId and up, in table order.
 inline constexpr int kFirstMenuId = 100;

@@ -26,4 +26,13 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
+// A message box that asks: the message, with two buttons of its own in place of OK.
+struct Question {
+  Message message;
+  std::string acceptButton;
+  std::string rejectButton;
+
+  bool operator==(const Question&) const = default;
+};
+
 }  // namespace zorvia

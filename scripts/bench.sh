@@ -8,7 +8,8 @@
 #   STARTUP_ROUNDS (default 10) rounds of hyperfine, each RUNS_PER_ROUND (10) runs of both
 #   programs, the order of the two changing every round; MEMORY_PAIRS (20) paired peak-memory
 #   runs; SETTINGS_REPETITIONS (9) repetitions of each settings benchmark, in random interleaved
-#   order; SETTINGS_FILTER, a Google Benchmark regular expression (every benchmark by default).
+#   order; SETTINGS_FILTER, a Google Benchmark regular expression (every benchmark by default);
+#   GAME_REPETITIONS (9) repetitions of the game-folder search in generated home folders.
 #   A count of 0 leaves that part out. BENCH_DISPLAY=xvfb runs both windows on a virtual X display
 #   of their own instead of Qt's offscreen platform.
 # Generated settings files go to a temporary folder (TMPDIR) and are removed at the end; the
@@ -22,6 +23,7 @@ RUNS_PER_ROUND="${RUNS_PER_ROUND:-10}"
 MEMORY_PAIRS="${MEMORY_PAIRS:-20}"
 SETTINGS_REPETITIONS="${SETTINGS_REPETITIONS:-9}"
 SETTINGS_FILTER="${SETTINGS_FILTER:-.}"
+GAME_REPETITIONS="${GAME_REPETITIONS:-9}"
 
 BENCH_DISPLAY="${BENCH_DISPLAY:-offscreen}"
 
@@ -104,6 +106,18 @@ if ((SETTINGS_REPETITIONS > 0)); then
     --benchmark_out="$work/settings.json" --benchmark_out_format=json \
     --benchmark_min_time=0.2 >"$work/settings.log" 2>&1; then
     cat "$work/settings.log" >&2
+    exit 1
+  fi
+fi
+
+if ((GAME_REPETITIONS > 0)); then
+  echo "== game-folder search: $GAME_REPETITIONS repetitions, interleaved"
+  if ! TMPDIR="$work" "$BIN/zorvia-bench-game-folders" \
+    --benchmark_repetitions="$GAME_REPETITIONS" \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$work/games.json" --benchmark_out_format=json \
+    --benchmark_min_time=0.2 >"$work/games.log" 2>&1; then
+    cat "$work/games.log" >&2
     exit 1
   fi
 fi

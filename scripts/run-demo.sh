@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the editor and opens it on a scratch copy of the sample game directory in demo/, so the
-# committed sample never changes; the copy is removed when the editor closes. Installs missing
-# packages first.
+# committed sample never changes; the copy is removed when the editor closes. With no session bus
+# (a bare X server, a remote display), the editor runs inside a bus of its own that ends with it.
+# Installs missing packages first.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$ROOT"
@@ -14,7 +15,17 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
-ensure_packages "${BUILD_PACKAGES[@]}"
+# Without a session bus, the toolkit's D-Bus library would start one itself (X11 autolaunch) that
+# outlives the editor and records itself in ~/.dbus; dbus-run-session gives the editor a private
+# bus instead and stops it when the editor exits. A desktop session's bus is used as it is.
+packages=("${BUILD_PACKAGES[@]}")
+private_bus=()
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] &&
+  { [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -S "$XDG_RUNTIME_DIR/bus" ]; }; then
+  packages+=(dbus-daemon)
+  private_bus=(dbus-run-session --)
+fi
+ensure_packages "${packages[@]}"
 # Only the program, not the tests.
 cmake --preset default -S "$ROOT" >/dev/null
 cmake --build --preset default --parallel --target zorvia-utilities
@@ -23,4 +34,4 @@ game="$(mktemp -d "${TMPDIR:-/tmp}/zorvia-demo.XXXXXX")"
 trap 'rm -rf "$game"' EXIT
 cp "$ROOT"/demo/magic.dat "$ROOT"/demo/skills.dat "$ROOT"/demo/zorvia.ini "$game"/
 echo "Sample game directory: $game"
-"$ROOT"/build/default/app/zorvia-utilities "$game"
+"${private_bus[@]}" "$ROOT"/build/default/app/zorvia-utilities "$game"

@@ -36,10 +36,11 @@ struct Message {
 // Records the message boxes instead of showing them.
 class RecordingPrompts final : public Prompts {
  public:
-  void ShowMessage(QWidget* parent, const QString& title, const QString& text) override {
-    messages.push_back({parent, title, text});
+  void ShowMessage(QWidget* parent, const zorvia::Message& message) override {
+    messages.push_back(
+        {parent, QString::fromStdString(message.title), QString::fromStdString(message.Text())});
   }
-  std::optional<QColor> PickColour(QWidget* /*parent*/, const QColor& /*initial*/) override {
+  std::optional<SwatchColour> PickColour(QWidget* /*parent*/, SwatchColour /*initial*/) override {
     ADD_FAILURE() << "the About dialog opened the colour dialog";
     return std::nullopt;
   }

@@ -4,9 +4,12 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.hpp"
@@ -70,12 +73,24 @@ TEST_F(CommandLineTest, ArgumentListsGiveTheirOutcome) {
       {{"--frobnicate"},
        Action::UsageError,
        "",
-       "zorvia-utilities: Unknown option 'frobnicate'." + kTryHelp},
-      // Qt's own options are not taken: the toolkit gets no arguments.
+       "zorvia-utilities: unknown option '--frobnicate'" + kTryHelp},
+      {{"--frobnicate=3"},
+       Action::UsageError,
+       "",
+       "zorvia-utilities: unknown option '--frobnicate'" + kTryHelp},
+      // Qt's own options are not taken, and are named whole: the toolkit gets no arguments.
       {{"-platform", "offscreen"},
        Action::UsageError,
        "",
-       "zorvia-utilities: Unknown options: p, l, a, t, f, o, r, m." + kTryHelp},
+       "zorvia-utilities: unknown option '-platform'" + kTryHelp},
+      {{"{dir}/game", "-platform=offscreen"},
+       Action::UsageError,
+       "",
+       "zorvia-utilities: unknown option '-platform'" + kTryHelp},
+      {{"--help=yes"},
+       Action::UsageError,
+       "",
+       "zorvia-utilities: Unexpected value after '--help'." + kTryHelp},
       {{"{dir}/game", "{dir}/game"},
        Action::UsageError,
        "",
@@ -117,13 +132,89 @@ TEST_F(CommandLineTest, RelativeFolderIsMadeAbsolute) {
   EXPECT_EQ(command.gameDirectory.value_or(""), (std::filesystem::current_path() / ".").string());
 }
 
-TEST_F(CommandLineTest, HelpNamesTheOptionsAndExitStatuses) {
+// Each exit status with its text, from the help's "Exit status:" list ("  1  the editor ...",
+// continued on indented lines).
+std::map<int, std::string> HelpStatuses(const std::string& help) {
+  std::map<int, std::string> statuses;
+  std::istringstream lines(help.substr(help.find("Exit status:\n")));
+  std::string line;
+  int status = -1;
+  while (std::getline(lines, line)) {
+    if (line.size() > 4 && line.starts_with("  ") && std::isdigit(line[2]) != 0) {
+      status = line[2] - '0';
+      statuses[status] = line.substr(5);
+    } else if (status >= 0 && line.starts_with("     ")) {
+      statuses[status] += " " + line.substr(5);
+    }
+  }
+  return statuses;
+}
+
+// The same from the manual page's EXIT STATUS section (".TP", ".B 1", then the text; font
+// requests give their words).
+std::map<int, std::string> ManualStatuses(const std::string& page) {
+  std::map<int, std::string> statuses;
+  std::istringstream lines(page.substr(page.find(".SH EXIT STATUS")));
+  std::string line;
+  std::getline(lines, line);
+  int status = -1;
+  bool next = false;
+  while (std::getline(lines, line) && !line.starts_with(".SH")) {
+    if (line == ".TP") {
+      next = true;
+    } else if (next && line.starts_with(".B ")) {
+      status = std::stoi(line.substr(3));
+      statuses[status];
+      next = false;
+    } else if (status >= 0) {
+      const std::size_t space = line.find(' ');
+      const bool request = line.starts_with('.');
+      if (!request || space != std::string::npos) {
+        statuses[status] += " " + (request ? line.substr(space + 1) : line);
+      }
+    }
+  }
+  return statuses;
+}
+
+TEST_F(CommandLineTest, HelpNamesTheOptionsAndTheManualPagesExitStatuses) {
   const std::string help = ParseCommandLine(Arguments({"--help"})).text;
-  for (const char* part :
-       {"-h, --help", "-v, --version", "GAME_FOLDER", "Exit status: 0", "1 when", "2 for"}) {
+  for (const char* part : {"-h, --help", "-v, --version", "GAME_FOLDER", "-platform"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(help.find("--help-all"), std::string::npos);
+
+  const std::map<int, std::string> fromHelp = HelpStatuses(help);
+  const std::map<int, std::string> fromManual =
+      ManualStatuses(testing::ReadBytes(ZORVIA_MANUAL_PAGE));
+  const auto numbers = [](const std::map<int, std::string>& statuses) {
+    std::vector<int> list;
+    for (const auto& entry : statuses) {
+      list.push_back(entry.first);
+    }
+    return list;
+  };
+  EXPECT_EQ(numbers(fromHelp), (std::vector<int>{0, kCannotStartStatus, kUsageErrorStatus}));
+  EXPECT_EQ(numbers(fromManual), numbers(fromHelp));
+  // What each status covers, said in both.
+  const std::vector<std::pair<int, std::string>> covers = {
+      {0, "closed"},
+      {0, "help"},
+      {0, "version"},
+      {kCannotStartStatus, "catalogue"},
+      {kCannotStartStatus, "no display"},
+      {kUsageErrorStatus, "unknown option"},
+      {kUsageErrorStatus, "more than one folder"},
+      {kUsageErrorStatus, "not a folder"},
+  };
+  for (const auto& [status, words] : covers) {
+    for (const auto* statuses : {&fromHelp, &fromManual}) {
+      const auto found = statuses->find(status);
+      ASSERT_NE(found, statuses->end()) << status;
+      EXPECT_NE(found->second.find(words), std::string::npos)
+          << status << " " << words << " in: " << found->second;
+    }
+  }
 }
 
 TEST_F(CommandLineTest, AnswersGoToTheirStreams) {
@@ -155,7 +246,11 @@ TEST_F(CommandLineTest, ProgramExitsWithItsStatusAndNoWindow) {
   const std::vector<Case> cases = {
       {{"--version"}, 0, kVersionLine, ""},
       {{"--help"}, 0, kUsageLine, ""},
-      {{"--frobnicate"}, kUsageErrorStatus, "", "zorvia-utilities: Unknown option 'frobnicate'."},
+      {{"--frobnicate"}, kUsageErrorStatus, "", "zorvia-utilities: unknown option '--frobnicate'"},
+      {{"-platform", "offscreen"},
+       kUsageErrorStatus,
+       "",
+       "zorvia-utilities: unknown option '-platform'"},
       {{"{dir}/game", "{dir}/game"}, kUsageErrorStatus, "", "zorvia-utilities: too many"},
       {{"{dir}/missing"}, kUsageErrorStatus, "", "zorvia-utilities: cannot use \"{dir}/missing\""},
       {{"{dir}/notes.txt"}, kUsageErrorStatus, "", "zorvia-utilities: cannot use"},
@@ -190,7 +285,7 @@ TEST_F(CommandLineTest, ProgramExitsWithItsStatusAndNoWindow) {
   program.start(QStringLiteral(ZORVIA_PROGRAM), Arguments({"{dir}/game"}).mid(1));
   ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 1);
+  EXPECT_EQ(program.exitCode(), kCannotStartStatus);
   EXPECT_EQ(program.readAllStandardError().toStdString(),
             "zorvia-utilities: no display to open the window on (neither DISPLAY nor "
             "WAYLAND_DISPLAY is set); start it from a desktop session\n");

@@ -17,6 +17,7 @@
 #include "editor/about_layout.hpp"
 #include "editor/editor.hpp"
 #include "editor/form1_layout.hpp"
+#include "editor/overloaded.hpp"
 #include "editor/twips.hpp"
 #include "game_dir.hpp"
 #include "golden_save.hpp"
@@ -235,6 +236,7 @@ TEST(Form1Layout, EveryMemberIsBoundToOneEditableControl) {
     const form1::ControlRow* row = form1::FindControl(binding.control);
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(bound.insert(binding.control).second);
+    EXPECT_EQ(form1::FindBinding(binding.control), &binding);
     ++counter;
     std::visit(
         [&](auto member) {
@@ -256,6 +258,8 @@ TEST(Form1Layout, EveryMemberIsBoundToOneEditableControl) {
           } else {
             EXPECT_EQ(row->kind, form1::Kind::Swatch);
             EXPECT_EQ(std::string(row->name), "Command8_" + std::to_string(member.index));
+            EXPECT_EQ(form1::SwatchIndexOf(*row), member.index);
+            EXPECT_EQ(form1::FindSwatch(member.index), row);
             distinct.Command8.at(member.index) = static_cast<SwatchColour>(counter);
             copy.Command8.at(member.index) = distinct.Command8.at(member.index);
           }
@@ -267,7 +271,10 @@ TEST(Form1Layout, EveryMemberIsBoundToOneEditableControl) {
     const bool editable = row.kind == form1::Kind::Text || row.kind == form1::Kind::Hotkey ||
                           row.kind == form1::Kind::Check || row.kind == form1::Kind::Swatch;
     EXPECT_EQ(bound.contains(row.name), editable) << row.name;
+    EXPECT_EQ(form1::SwatchIndexOf(row).has_value(), row.kind == form1::Kind::Swatch) << row.name;
   }
+  EXPECT_EQ(form1::FindBinding("Label2"), nullptr);
+  EXPECT_EQ(form1::FindSwatch(7), nullptr);
   // Each check box is bound to its own member: ticking one in the copy shows in no other.
   copy.Super3DCheck = 1 - copy.Super3DCheck;
   EXPECT_NE(copy, distinct);
@@ -311,6 +318,10 @@ TEST(Form1Layout, MenusAndCommands) {
   EXPECT_EQ(form1::Menus()[2].command, form1::Command::Revert);
   EXPECT_EQ(form1::Menus()[3].command, form1::Command::Exit);
   EXPECT_EQ(form1::Menus()[4].command, form1::Command::About);
+  for (const form1::MenuRow& row : form1::Menus()) {
+    // "File" opens the drop-down; "About" is a command on the bar itself.
+    EXPECT_EQ(form1::OpensMenu(row), std::string_view(row.name) == "MenuFile") << row.name;
+  }
 
   const std::pair<const char*, form1::Command> cases[] = {
       {"Command3", form1::Command::Save},         {"Command2", form1::Command::Revert},
@@ -497,13 +508,6 @@ TEST(EditorSession, StartFailureNamesTheFileFolderAndReason) {
               ElementsAre("No folder.", "Reason: gone", ::testing::StartsWith("Start ")));
   EXPECT_EQ(bare.Text("\n"), "No folder.\nReason: gone\n" + bare.lines[2]);
 }
-
-template <typename... Handlers>
-struct Overloaded : Handlers... {
-  using Handlers::operator()...;
-};
-template <typename... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // Makes one pinned edit on the member its control holds; false when no control has that name.
 bool ApplyEdit(const testing::GoldenEdit& edit, const ActionList& actions, EditorFields& fields) {

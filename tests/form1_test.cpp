@@ -61,17 +61,20 @@ class FakePrompts : public Prompts {
   std::vector<QString> foldersOffered;
   std::deque<std::optional<QString>> folderAnswers;  // nothing: the player cancels
 
-  void ShowMessage(QWidget* /*parent*/, const QString& title, const QString& text) override {
-    messages.push_back({title, text});
+  void ShowMessage(QWidget* /*parent*/, const zorvia::Message& message) override {
+    messages.push_back({ToQString(message.title), ToQString(message.Text())});
   }
-  std::optional<QColor> PickColour(QWidget* /*parent*/, const QColor& initial) override {
-    coloursOffered.push_back(initial);
-    return colourAnswer;
+  std::optional<SwatchColour> PickColour(QWidget* /*parent*/, SwatchColour initial) override {
+    coloursOffered.push_back(ToQColor(initial));
+    if (!colourAnswer) {
+      return std::nullopt;
+    }
+    return ToSwatchColour(*colourAnswer);
   }
-  bool AskChoice(QWidget* /*parent*/, const QString& title, const QString& text,
-                 const QString& acceptButton, const QString& rejectButton) override {
-    choices.push_back({title, text});
-    choiceButtons.push_back(acceptButton + "|" + rejectButton);
+  bool Ask(QWidget* /*parent*/, const Question& question) override {
+    choices.push_back({ToQString(question.message.title), ToQString(question.message.Text())});
+    choiceButtons.push_back(ToQString(question.acceptButton) + "|" +
+                            ToQString(question.rejectButton));
     if (choiceAnswers.empty()) {
       return false;
     }
@@ -79,18 +82,24 @@ class FakePrompts : public Prompts {
     choiceAnswers.pop_front();
     return answer;
   }
-  std::optional<QString> ChooseFolder(QWidget* /*parent*/, const QString& title,
-                                      const QString& start) override {
+  std::optional<std::string> ChooseFolder(QWidget* /*parent*/, const std::string& title,
+                                          const std::string& start) override {
     EXPECT_EQ(title, "Choose the Zorvia Game Folder");
-    foldersOffered.push_back(start);
+    foldersOffered.push_back(ToQString(start));
     EXPECT_FALSE(folderAnswers.empty());
     if (folderAnswers.empty()) {
       return std::nullopt;
     }
     std::optional<QString> answer = folderAnswers.front();
     folderAnswers.pop_front();
-    return answer;
+    if (!answer) {
+      return std::nullopt;
+    }
+    return answer->toStdString();
   }
+
+ private:
+  static QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 };
 
 class Form1Test : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +18,8 @@
 #include "golden_save.hpp"
 #include "platform/registry.hpp"
 #include "test_support.hpp"
+#include "win/about_window.hpp"
+#include "win/main_window.hpp"
 #include "win/wide_text.hpp"
 #include "win/win_prompts.hpp"
 #include "win/windows_app.hpp"
@@ -39,9 +42,17 @@ class FakePrompts final : public Prompts {
     HWND owner;
     Message message;
   };
+  struct Asked {
+    HWND owner;
+    Question question;
+  };
   std::vector<Shown> messages;
   std::vector<SwatchColour> coloursOffered;
   std::optional<SwatchColour> colourAnswer;  // nothing: the player cancels
+  std::vector<Asked> questions;
+  std::deque<bool> answers;  // run out: the player closes
+  std::vector<std::string> foldersOffered;
+  std::deque<std::string> folders;  // run out: the folder dialog is cancelled
 
   void ShowMessage(HWND owner, const Message& message) override {
     messages.push_back({owner, message});
@@ -50,7 +61,41 @@ class FakePrompts final : public Prompts {
     coloursOffered.push_back(initial);
     return colourAnswer;
   }
+  bool Ask(HWND owner, const Question& question) override {
+    questions.push_back({owner, question});
+    const bool answer = !answers.empty() && answers.front();
+    if (!answers.empty()) {
+      answers.pop_front();
+    }
+    return answer;
+  }
+  std::optional<std::string> ChooseFolder(HWND /*owner*/, const std::string& title,
+                                          const std::string& start) override {
+    EXPECT_EQ(title, "Choose the Zorvia Game Folder");
+    foldersOffered.push_back(start);
+    if (folders.empty()) {
+      return std::nullopt;
+    }
+    std::string folder = folders.front();
+    folders.pop_front();
+    return folder;
+  }
 };
+
+// Whether a main window of this program's thread exists.
+bool AnyMainWindow() {
+  bool found = false;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM result) {
+        wchar_t name[64];
+        GetClassNameW(hwnd, name, 64);
+        *reinterpret_cast<bool*>(result) |= std::wstring(name) == L"ZorviaUtilitiesForm1";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 std::string TextOf(HWND hwnd) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -731,18 +776,63 @@ TEST(WinStartUp, MissingCatalogueIsReportedAndNoWindowOpens) {
     EXPECT_THAT(message.Text(), HasSubstr("Folder: " + game.path()));
     EXPECT_EQ(err.str(), message.Text("\n") + "\n");
     // No window of this program's thread was made.
-    bool anyWindow = false;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM found) {
-          wchar_t name[64];
-          GetClassNameW(hwnd, name, 64);
-          *reinterpret_cast<bool*>(found) |= std::wstring(name) == L"ZorviaUtilitiesForm1";
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&anyWindow));
-    EXPECT_FALSE(anyWindow);
+    EXPECT_FALSE(AnyMainWindow());
+    EXPECT_TRUE(prompts.questions.empty());  // a folder given is not to be swapped for another
   }
+}
+
+// Start-up with no folder given, in a current directory without the catalogues: the program
+// offers to choose the game folder, as the Linux one does.
+class WinStartWithoutFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(empty_.path());
+    here_ = std::filesystem::current_path().string();
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+  std::filesystem::path previous_;
+  testing::ScratchDir empty_;
+  std::string here_;
+  FakePrompts prompts_;
+  std::ostringstream err_;
+};
+
+TEST_F(WinStartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogues) {
+  GameDir game;
+  const testing::ScratchDir lacking;  // a folder without the catalogues
+  prompts_.answers = {true, true, true};
+  prompts_.folders = {lacking.path().string(), game.path()};
+  const std::unique_ptr<MainWindow> window =
+      StartEditor(GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt, err_);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(TextOf(window->Control("Text3")), "800");  // the game folder's settings are shown
+
+  ASSERT_EQ(prompts_.questions.size(), 2U);
+  const Question& first = prompts_.questions[0].question;
+  EXPECT_EQ(prompts_.questions[0].owner, nullptr);  // no window yet
+  EXPECT_EQ(first.message.title, "Zorvia Utilities");
+  EXPECT_THAT(first.message.Text(), HasSubstr("File: magic.dat"));
+  EXPECT_THAT(first.message.Text(), HasSubstr("Folder: " + here_));
+  EXPECT_EQ(first.acceptButton, "Choose Game Folder...");
+  EXPECT_EQ(first.rejectButton, "Close");
+  EXPECT_THAT(prompts_.questions[1].question.message.Text(),
+              HasSubstr("Folder: " + lacking.path().string()));
+  // The picker opens where the program stands, then in the folder that failed.
+  EXPECT_THAT(prompts_.foldersOffered, ElementsAreArray({here_, lacking.path().string()}));
+  EXPECT_TRUE(prompts_.messages.empty());
+}
+
+TEST_F(WinStartWithoutFolderTest, ClosingTheOfferEndsWithoutAWindow) {
+  EXPECT_EQ(RunEditor(GetModuleHandleW(nullptr), prompts_, err_), 1);
+  ASSERT_EQ(prompts_.questions.size(), 1U);
+  const Message& message = prompts_.questions[0].question.message;
+  EXPECT_THAT(message.Text(), HasSubstr("Folder: " + here_));
+  EXPECT_TRUE(prompts_.foldersOffered.empty());
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_EQ(err_.str(), message.Text("\n") + "\n");
+  EXPECT_FALSE(AnyMainWindow());
 }
 
 }  // namespace

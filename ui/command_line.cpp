@@ -27,6 +27,36 @@ std::string VersionText() {
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
+// Said after the options and arguments; the exit statuses are the manual page's.
+constexpr const char* kHelpEnd =
+    "\n"
+    "The toolkit's own options, such as -platform, are not taken; its environment\n"
+    "variables, such as QT_QPA_PLATFORM, still apply.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the editor was closed, or the help or the version was shown\n"
+    "  1  the editor could not start: a catalogue is missing or cannot be read, or there\n"
+    "     is no display to open the window on\n"
+    "  2  a mistake on the command line: an unknown option, more than one folder, or a\n"
+    "     folder that does not exist or is not a folder\n";
+
+// The argument that gave the unknown option `name`, as the player typed it ("-platform",
+// "--frobnicate", without any "=value").
+QString AsWritten(const QStringList& arguments, const QString& name) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments.at(i);
+    if (argument == QLatin1String("--")) {
+      break;
+    }
+    const qsizetype dashes = argument.startsWith(QLatin1String("--")) ? 2 : 1;
+    if (argument.startsWith(QLatin1Char('-')) &&
+        argument.mid(dashes).section(QLatin1Char('='), 0, 0) == name) {
+      return argument.section(QLatin1Char('='), 0, 0);
+    }
+  }
+  return QLatin1Char('-') + name;
+}
+
 CommandLine UsageError(const QString& problem) {
   CommandLine command;
   command.action = CommandLine::Action::UsageError;
@@ -77,8 +107,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                      "zorvia.ini. Without it, the current folder."),
       QStringLiteral("[GAME_FOLDER]"));
 
+  // A word after a single dash is one option, as in the toolkit's "-platform": it is then refused
+  // by its whole name rather than letter by letter.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   if (!parser.parse(arguments)) {
-    return UsageError(parser.errorText());
+    const QStringList unknown = parser.unknownOptionNames();
+    return UsageError(
+        unknown.isEmpty()
+            ? parser.errorText()
+            : QStringLiteral("unknown option '%1'").arg(AsWritten(arguments, unknown.front())));
   }
   CommandLine command;
   if (parser.isSet(help)) {
@@ -89,9 +126,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (text.startsWith(QLatin1String("Usage: ")) && usageEnd > 0) {
       text.replace(7, usageEnd - 7, QString::fromLatin1(kCommandName));
     }
-    text += QStringLiteral(
-        "\nExit status: 0 when the editor closes normally, 1 when it cannot start (a catalogue\n"
-        "is missing or unreadable), 2 for a mistake on the command line.\n");
+    text += QString::fromLatin1(kHelpEnd);
     command.text = text.toStdString();
     return command;
   }

@@ -12,7 +12,9 @@ inline constexpr const char* kCommandName = "zorvia-utilities";
 // The desktop entry's and the metainfo's id, which the desktop matches to the running program.
 inline constexpr const char* kDesktopFileName = "io.github.zorvia_utilities.ZorviaUtilities";
 
-// Exit statuses beyond 0 for a run that went well; 1 (start-up failed) comes from RunEditor.
+// Exit statuses beyond 0 for a run that went well: the editor could not start (no catalogues,
+// no display), and a mistake on the command line.
+inline constexpr int kCannotStartStatus = 1;
 inline constexpr int kUsageErrorStatus = 2;
 
 // What the command line asks for.

@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -15,18 +13,13 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVariant>
-#include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <map>
-#include <ostream>
-#include <string_view>
 #include <variant>
 #include <vector>
 
-#include "editor/editor.hpp"
 #include "editor/form1_layout.hpp"
-#include "platform/files.hpp"
+#include "editor/overloaded.hpp"
 #include "ui/app_icon.hpp"
 #include "ui/focus_mark.hpp"
 #include "ui/frame_style.hpp"
@@ -46,34 +39,11 @@ using form1::SwatchIndex;
 // Where a hotkey box keeps the stored value that matched no action, across a load and a save.
 constexpr const char* kKeptValueProperty = "keptValue";
 
-template <typename... Handlers>
-struct Overloaded : Handlers... {
-  using Handlers::operator()...;
-};
-template <typename... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
-
-const Binding& BindingOf(const ControlRow& row) {
-  for (const Binding& binding : form1::Bindings()) {
-    if (std::string_view(binding.control) == row.name) {
-      return binding;
-    }
-  }
-  std::abort();  // every swatch row has its binding
-}
-
-void ReportStartFailure(Prompts& prompts, const Error& error, const std::string& gameDirectory,
-                        std::ostream& err) {
-  const Message message = StartFailureMessage(error, gameDirectory);
-  err << message.Text("\n") << '\n' << std::flush;
-  prompts.ShowMessage(nullptr, ToQString(message.title), ToQString(message.Text()));
-}
 
 }  // namespace
 
-Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(prompts) {
+Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), Form1Window(prompts) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQString(form1::WindowTitle()));
   setWindowIcon(ZorviaIcon());
@@ -105,11 +75,7 @@ void Form1::CreateMenus() {
   for (const form1::MenuRow& row : form1::Menus()) {
     const QString caption = QString::fromUtf8(row.caption);
     const QString name = QString::fromUtf8(row.name);
-    const bool opensMenu =
-        std::any_of(form1::Menus().begin(), form1::Menus().end(), [&](const form1::MenuRow& item) {
-          return item.menu != nullptr && std::string_view(item.menu) == row.name;
-        });
-    if (opensMenu) {
+    if (form1::OpensMenu(row)) {
       QMenu* menu = menuBar()->addMenu(caption);
       menu->setObjectName(name);
       menu->setAttribute(Qt::WA_WindowPropagation);  // the drop-down takes the window's font
@@ -129,58 +95,61 @@ void Form1::CreateControls() {
   for (const ControlRow& row : form1::Controls()) {
     QWidget* parent =
         row.frame != nullptr ? client->findChild<QGroupBox*>(QLatin1String(row.frame)) : client;
-    const QString caption = QString::fromUtf8(row.caption);
-    QWidget* control = nullptr;
-    switch (row.kind) {
-      case Kind::Frame: {
-        auto* frame = new QGroupBox(caption, parent);
-        frame->setStyle(FrameStyle());
-        control = frame;
-        break;
-      }
-      case Kind::Label: {
-        auto* label = new QLabel(caption, parent);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        control = label;
-        break;
-      }
-      case Kind::Text: {
-        auto* text = new QLineEdit(caption, parent);
-        text->setMaxLength(std::numeric_limits<int>::max());
-        control = text;
-        break;
-      }
-      case Kind::Hotkey: {
-        auto* combo = new QComboBox(parent);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->setCompleter(nullptr);  // what is typed stays as typed
-        combo->setEditText(caption);
-        control = combo;
-        break;
-      }
-      case Kind::Check:
-        control = new TickBox(caption, parent);
-        break;
-      case Kind::Button: {
-        auto* button = new QPushButton(caption, parent);
-        button->setAutoDefault(true);  // Enter presses the button that has the focus, as Space does
-        control = button;
-        break;
-      }
-      case Kind::Swatch: {
-        auto* swatch = new SwatchButton(parent);
-        swatch->setAutoDefault(true);
-        Command8_.at(QString::fromLatin1(row.name).section(QLatin1Char('_'), 1).toULong()) = swatch;
-        control = swatch;
-        break;
-      }
-    }
+    QWidget* control = MakeControl(row, parent);
     control->setObjectName(QLatin1String(row.name));
     control->setGeometry(Px(row.Twips()));
   }
+  LinkLabels();
+  SetTabOrder();
+}
 
+QWidget* Form1::MakeControl(const ControlRow& row, QWidget* parent) {
+  const QString caption = QString::fromUtf8(row.caption);
+  switch (row.kind) {
+    case Kind::Frame: {
+      auto* frame = new QGroupBox(caption, parent);
+      frame->setStyle(FrameStyle());
+      return frame;
+    }
+    case Kind::Label: {
+      auto* label = new QLabel(caption, parent);
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      return label;
+    }
+    case Kind::Text: {
+      auto* text = new QLineEdit(caption, parent);
+      text->setMaxLength(std::numeric_limits<int>::max());
+      return text;
+    }
+    case Kind::Hotkey: {
+      auto* combo = new QComboBox(parent);
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      combo->setCompleter(nullptr);  // what is typed stays as typed
+      combo->setEditText(caption);
+      return combo;
+    }
+    case Kind::Check:
+      return new TickBox(caption, parent);
+    case Kind::Button: {
+      auto* button = new QPushButton(caption, parent);
+      button->setAutoDefault(true);  // Enter presses the button that has the focus, as Space does
+      return button;
+    }
+    case Kind::Swatch: {
+      auto* swatch = new SwatchButton(parent);
+      swatch->setAutoDefault(true);
+      Command8_.at(*form1::SwatchIndexOf(row)) = swatch;
+      return swatch;
+    }
+  }
+  return nullptr;  // every kind is made above
+}
+
+// The labels and the names assistive technology gives the controls.
+void Form1::LinkLabels() {
+  QWidget* client = centralWidget();
   for (const ControlRow& row : form1::Controls()) {
     if (row.kind != Kind::Label) {
       continue;
@@ -198,13 +167,15 @@ void Form1::CreateControls() {
     client->findChild<QWidget*>(QLatin1String(row.control))
         ->setAccessibleName(QString::fromUtf8(row.name));
   }
+}
 
+void Form1::SetTabOrder() {
+  QWidget* client = centralWidget();
   const std::vector<const ControlRow*> focusOrder = form1::FocusOrder();
   for (std::size_t i = 1; i < focusOrder.size(); ++i) {
     setTabOrder(client->findChild<QWidget*>(QLatin1String(focusOrder[i - 1]->name)),
                 client->findChild<QWidget*>(QLatin1String(focusOrder[i]->name)));
   }
-
   // The window opens with the focus on the first control in the tab order.
   client->findChild<QWidget*>(QLatin1String(focusOrder.front()->name))->setFocus();
 }
@@ -213,22 +184,18 @@ void Form1::ConnectHandlers() {
   for (const form1::MenuRow& row : form1::Menus()) {
     if (row.command != Command::None) {
       connect(findChild<QAction*>(QLatin1String(row.name)), &QAction::triggered, this,
-              [this, command = row.command] { Run(command); });
+              [this, &row] { HandleClick(*this, row); });
     }
   }
   for (const ControlRow& row : form1::Controls()) {
-    const Command command = form1::CommandOf(row);
-    auto* button = findChild<QPushButton*>(QLatin1String(row.name));
-    if (command == Command::Help) {
-      const form1::HelpRow* help = form1::FindHelp(row.name);
-      button->setAccessibleDescription(QString::fromUtf8(help->title));
-      connect(button, &QPushButton::clicked, this, [this, help] { Help_Click(*help); });
-    } else if (command == Command::PickColour) {
-      const std::size_t index = std::get<SwatchIndex>(BindingOf(row).member).index;
-      connect(button, &QPushButton::clicked, this, [this, index] { Command8_Click(index); });
-    } else if (command != Command::None) {
-      connect(button, &QPushButton::clicked, this, [this, command] { Run(command); });
+    if (form1::CommandOf(row) == Command::None) {
+      continue;
     }
+    auto* button = findChild<QPushButton*>(QLatin1String(row.name));
+    if (const form1::HelpRow* help = form1::FindHelp(row.name)) {
+      button->setAccessibleDescription(QString::fromUtf8(help->title));
+    }
+    connect(button, &QPushButton::clicked, this, [this, &row] { HandleClick(*this, row); });
   }
 
   // Typing into a hotkey box picks no entry: the box loses its selection and keeps the text.
@@ -247,28 +214,17 @@ void Form1::ConnectHandlers() {
 }
 
 Result<std::unique_ptr<Form1>> Form1::Load(Prompts& prompts, const std::string& gameDirectory) {
-  auto window = std::make_unique<Form1>(prompts);
-  if (Status failed = window->StartUp(gameDirectory)) {
-    return *std::move(failed);
-  }
-  return window;
+  return LoadWindow(std::make_unique<Form1>(prompts), gameDirectory);
 }
 
-Status Form1::StartUp(const std::string& gameDirectory) {
-  EditorFields fields = ReadFields();
-  Result<Editor> editor = Editor::Start(gameDirectory, fields);
-  if (!editor) {
-    return editor.error();
-  }
-  editor_ = std::move(editor.value());
-  FillHotkeyLists();
-  ShowFields(fields);
+Status Form1::Open(const ActionList& actions) {
+  FillHotkeyLists(actions);
   return std::nullopt;
 }
 
-void Form1::FillHotkeyLists() {
+void Form1::FillHotkeyLists(const ActionList& actions) {
   QStringList names;
-  for (const ActionEntry& entry : editor_->actions()) {
+  for (const ActionEntry& entry : actions) {
     names.push_back(QString::fromStdString(entry.name));
   }
   // The open list is wide enough for the longest name, even where the box is narrower. All eight
@@ -349,98 +305,38 @@ EditorFields Form1::ReadFields() const {
   return fields;
 }
 
-void Form1::Run(Command command) {
-  switch (command) {
-    case Command::Save:
-      Command3_Click();
-      break;
-    case Command::Revert:
-      Command2_Click();
-      break;
-    case Command::Exit:
-      MenuFileExit_Click();
-      break;
-    case Command::About:
-      MenuAbout_Click();
-      break;
-    case Command::Help:        // connected to its help box
-    case Command::PickColour:  // connected to its swatch
-    case Command::None:
-      break;
-  }
+void Form1::ShowSwatch(std::size_t index, SwatchColour colour) {
+  Command8_.at(index)->setColour(colour);
 }
 
-void Form1::Command3_Click() {
-  if (const std::optional<Message> failed = editor_->Save(ReadFields())) {
-    prompts_.ShowMessage(this, ToQString(failed->title), ToQString(failed->Text()));
-  }
+QWidget* Form1::BoxOwner() { return controller().editor() != nullptr ? this : nullptr; }
+
+void Form1::OpenAbout() {
+  // Without an owner and without blocking this window; a second choice shows the same dialog.
+  frmAbout::Open(prompts());
 }
 
-void Form1::Command2_Click() {
-  EditorFields fields = ReadFields();
-  editor_->Revert(fields);
-  ShowFields(fields);
-}
-
-void Form1::MenuFileExit_Click() {
+void Form1::Exit() {
   // Ends the event loop at once: no window is asked to close, so nothing is saved or asked.
   QCoreApplication::exit(0);
 }
 
-void Form1::MenuAbout_Click() {
-  // Without an owner and without blocking this window; a second choice shows the same dialog.
-  frmAbout::Open(prompts_);
-}
+void Form1::Command3_Click() { controller().Save(); }
 
-void Form1::Help_Click(const form1::HelpRow& help) {
-  const Message message = form1::HelpMessage(help);
-  prompts_.ShowMessage(this, ToQString(message.title), ToQString(message.Text()));
-}
+void Form1::Command2_Click() { controller().Revert(); }
 
-void Form1::Command8_Click(std::size_t index) {
-  SwatchButton* swatch = Command8_.at(index);
-  if (const std::optional<QColor> chosen = prompts_.PickColour(this, ToQColor(swatch->colour()))) {
-    swatch->setColour(ToSwatchColour(*chosen));
-  }
-}
+void Form1::MenuFileExit_Click() { controller().Exit(); }
+
+void Form1::MenuAbout_Click() { controller().About(); }
+
+void Form1::Help_Click(const form1::HelpRow& help) { controller().Help(help); }
+
+void Form1::Command8_Click(std::size_t index) { controller().PickColour(index); }
 
 std::unique_ptr<Form1> StartEditor(Prompts& prompts,
                                    const std::optional<std::string>& gameDirectory,
                                    std::ostream& err) {
-  if (gameDirectory) {
-    Result<std::unique_ptr<Form1>> window = Form1::Load(prompts, *gameDirectory);
-    if (!window) {
-      ReportStartFailure(prompts, window.error(), *gameDirectory, err);
-      return nullptr;
-    }
-    return std::move(window.value());
-  }
-
-  Result<std::string> current = os::CurrentDirectory();
-  std::string folder = current ? current.value() : std::string();
-  Error failed = current ? Error{} : current.error();
-  for (;;) {
-    if (!folder.empty()) {
-      Result<std::unique_ptr<Form1>> window = Form1::Load(prompts, folder);
-      if (window) {
-        return std::move(window.value());
-      }
-      failed = window.error();
-    }
-    const StartFailureOffer offer = StartFailureOfferMessage(failed, folder);
-    err << offer.message.Text("\n") << '\n' << std::flush;
-    // Cancelling the folder dialog comes back to the question; only its close button gives up.
-    std::optional<QString> chosen;
-    while (!chosen) {
-      if (!prompts.AskChoice(nullptr, ToQString(offer.message.title),
-                             ToQString(offer.message.Text()), ToQString(offer.chooseButton),
-                             ToQString(offer.closeButton))) {
-        return nullptr;
-      }
-      chosen = prompts.ChooseFolder(nullptr, ToQString(ChooseGameFolderTitle()), ToQString(folder));
-    }
-    folder = QFile::encodeName(QDir::toNativeSeparators(*chosen)).toStdString();
-  }
+  return StartWindow(std::make_unique<Form1>(prompts), gameDirectory, err);
 }
 
 int RunEditor(Prompts& prompts, const std::optional<std::string>& gameDirectory,

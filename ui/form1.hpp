@@ -8,22 +8,23 @@
 #include <optional>
 #include <string>
 
+#include "catalogues/action_list.hpp"
 #include "core/editor_fields.hpp"
 #include "core/error.hpp"
 #include "core/game_paths.hpp"
-#include "editor/editor.hpp"
+#include "editor/form1_controller.hpp"
 #include "editor/form1_layout.hpp"
+#include "editor/message.hpp"
 #include "ui/prompts.hpp"
-
-class QAction;
 
 namespace zorvia {
 
 class SwatchButton;
 
 // The main window: every setting of zorvia.ini as a control of its own, in eight frames, with
-// the save, revert, exit and about commands. Its controls hold the editor's state.
-class Form1 : public QMainWindow {
+// the save, revert, exit and about commands. Its controls hold the editor's state; its controller
+// runs start-up and every command.
+class Form1 : public QMainWindow, public Form1Window<QWidget*>, private Form1Handlers {
   Q_OBJECT
 
  public:
@@ -36,42 +37,41 @@ class Form1 : public QMainWindow {
   // The window with its design-time contents and no start-up run.
   explicit Form1(Prompts& prompts, QWidget* parent = nullptr);
 
-  // Copies every member into its control, with no handler run.
-  void ShowFields(const EditorFields& fields);
-  // The members as the controls hold them now.
-  [[nodiscard]] EditorFields ReadFields() const;
+  void ShowFields(const EditorFields& fields) override;
+  [[nodiscard]] EditorFields ReadFields() const override;
 
-  [[nodiscard]] const GamePaths& paths() const { return editor_->paths(); }
+  [[nodiscard]] const GamePaths& paths() const { return controller().editor()->paths(); }
 
  private:
-  void CreateControls();
   void CreateMenus();
+  void CreateControls();
+  [[nodiscard]] QWidget* MakeControl(const form1::ControlRow& row, QWidget* parent);
+  void LinkLabels();
+  void SetTabOrder();
   void ConnectHandlers();
-  [[nodiscard]] Status StartUp(const std::string& gameDirectory);
-  void FillHotkeyLists();
+  void FillHotkeyLists(const ActionList& actions);
 
-  // Runs the command of a menu item or of the "Save Changes" and "Revert to Saved Values"
-  // buttons.
-  void Run(form1::Command command);
+  // The rest of the view the controller works on.
+  void ShowSwatch(std::size_t index, SwatchColour colour) override;
+  [[nodiscard]] Status Open(const ActionList& actions) override;
+  void OpenAbout() override;
+  void Exit() override;
+  [[nodiscard]] QWidget* BoxOwner() override;
 
   // The event handlers.
-  void Command3_Click();      // "Save Changes", and File > "Save"
-  void Command2_Click();      // "Revert to Saved Values", and File > "Revert to Saved"
-  void MenuFileExit_Click();  // ends the program at once
-  void MenuAbout_Click();
-  void Help_Click(const form1::HelpRow& help);  // a "More Information" button
-  void Command8_Click(std::size_t index);
+  void Command3_Click() override;
+  void Command2_Click() override;
+  void MenuFileExit_Click() override;
+  void MenuAbout_Click() override;
+  void Help_Click(const form1::HelpRow& help) override;
+  void Command8_Click(std::size_t index) override;
 
-  Prompts& prompts_;
-  std::optional<Editor> editor_;  // set by start-up
   std::array<SwatchButton*, 7> Command8_{};
 };
 
-// Start-up as the program runs it. Given a folder, in that folder: a failure is shown in a
-// message box and written to `err`, and gives no window. Given none, in the current directory:
-// while the catalogues are not found there, the failure (also written to `err`) offers to choose
-// the game folder, and start-up runs again in each folder chosen, until it succeeds or the player
-// closes, which gives no window. Nothing of a chosen folder is kept for the next run.
+// Start-up as the program runs it, with its failure report and the offer to choose the game
+// folder (Form1Controller::Start): the window, not yet shown, or none when start-up failed or the
+// player closed.
 [[nodiscard]] std::unique_ptr<Form1> StartEditor(Prompts& prompts,
                                                  const std::optional<std::string>& gameDirectory,
                                                  std::ostream& err);

@@ -179,8 +179,7 @@ void frmAbout::cmdSysInfo_Click() { StartSysInfo(); }
 
 void frmAbout::StartSysInfo() {
   if (sysinfo::StartSysInfo(tools_)) {
-    const Message message = about::SysInfoUnavailableMessage();
-    prompts_.ShowMessage(this, ToQString(message.title), ToQString(message.Text()));
+    prompts_.ShowMessage(this, about::SysInfoUnavailableMessage());
   }
 }
 

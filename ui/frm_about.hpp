@@ -6,12 +6,11 @@
 
 #include "core/error.hpp"
 #include "platform/system_info.hpp"
+#include "ui/prompts.hpp"
 
 class QLabel;
 
 namespace zorvia {
-
-class Prompts;
 
 // The About dialog: the program's icon, title and version, a description and a disclaimer. "OK"
 // closes it; "&System Info..." starts the operating system's System Information tool or says that

@@ -1,66 +1,65 @@
 #include "ui/prompts.hpp"
 
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/swatch_button.hpp"
+
 namespace zorvia {
 namespace {
 
+QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+
 // The box breaks lines at LF; a CR left in front of it would show as a stray mark.
-QString BoxLines(const QString& text) {
-  QString lines = text;
+QString BoxLines(const Message& message) {
+  QString lines = ToQString(message.Text());
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return lines;
 }
 
 }  // namespace
 
-bool Prompts::AskChoice(QWidget* /*parent*/, const QString& /*title*/, const QString& /*text*/,
-                        const QString& /*acceptButton*/, const QString& /*rejectButton*/) {
-  return false;
-}
-
-std::optional<QString> Prompts::ChooseFolder(QWidget* /*parent*/, const QString& /*title*/,
-                                             const QString& /*start*/) {
-  return std::nullopt;
-}
-
-void QtPrompts::ShowMessage(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, title, BoxLines(text), QMessageBox::Ok, parent);
+void QtPrompts::ShowMessage(QWidget* parent, const Message& message) {
+  QMessageBox box(QMessageBox::NoIcon, ToQString(message.title), BoxLines(message), QMessageBox::Ok,
+                  parent);
   box.setTextFormat(Qt::PlainText);               // a path or a help text is never taken for markup
   box.button(QMessageBox::Ok)->setIcon(QIcon());  // no icon anywhere in the box
   box.exec();
 }
 
-std::optional<QColor> QtPrompts::PickColour(QWidget* parent, const QColor& initial) {
-  const QColor chosen = QColorDialog::getColor(initial, parent);
+std::optional<SwatchColour> QtPrompts::PickColour(QWidget* parent, SwatchColour initial) {
+  const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent);
   if (!chosen.isValid()) {
     return std::nullopt;
   }
-  return chosen;
+  return ToSwatchColour(chosen);
 }
 
-bool QtPrompts::AskChoice(QWidget* parent, const QString& title, const QString& text,
-                          const QString& acceptButton, const QString& rejectButton) {
-  QMessageBox box(QMessageBox::NoIcon, title, BoxLines(text), QMessageBox::NoButton, parent);
+bool QtPrompts::Ask(QWidget* parent, const Question& question) {
+  QMessageBox box(QMessageBox::NoIcon, ToQString(question.message.title),
+                  BoxLines(question.message), QMessageBox::NoButton, parent);
   box.setTextFormat(Qt::PlainText);
-  QPushButton* accept = box.addButton(acceptButton, QMessageBox::AcceptRole);
-  QPushButton* reject = box.addButton(rejectButton, QMessageBox::RejectRole);
+  QPushButton* accept = box.addButton(ToQString(question.acceptButton), QMessageBox::AcceptRole);
+  QPushButton* reject = box.addButton(ToQString(question.rejectButton), QMessageBox::RejectRole);
   box.setDefaultButton(accept);
   box.setEscapeButton(reject);
   box.exec();
   return box.clickedButton() == accept;
 }
 
-std::optional<QString> QtPrompts::ChooseFolder(QWidget* parent, const QString& title,
-                                               const QString& start) {
-  const QString chosen = QFileDialog::getExistingDirectory(parent, title, start);
+std::optional<std::string> QtPrompts::ChooseFolder(QWidget* parent, const std::string& title,
+                                                   const std::string& start) {
+  const QString chosen =
+      QFileDialog::getExistingDirectory(parent, ToQString(title), ToQString(start));
   if (chosen.isEmpty()) {
     return std::nullopt;
   }
-  return chosen;
+  // As the file layer takes a path: this system's separators, in its file-name encoding.
+  return QFile::encodeName(QDir::toNativeSeparators(chosen)).toStdString();
 }
 
 }  // namespace zorvia

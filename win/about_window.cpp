@@ -1,3 +1,5 @@
+#include "win/about_window.hpp"
+
 #include <string>
 
 #include "editor/about_layout.hpp"
@@ -21,8 +23,6 @@ constexpr const wchar_t* kOwnerClass = L"ZorviaUtilitiesApp";
 // A fixed dialog frame with the close button only.
 constexpr DWORD kAboutStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kAboutExStyle = WS_EX_DLGMODALFRAME;
-
-int g_openWindows = 0;  // NOLINT: the program's one count of its open windows
 
 // What the open dialog needs; there is at most one.
 struct AboutState {
@@ -187,15 +187,6 @@ void Form_Load(HWND dialog) {
 }
 
 }  // namespace
-
-void NoteWindowOpened() { ++g_openWindows; }
-
-void NoteWindowClosed() {
-  if (--g_openWindows <= 0) {
-    g_openWindows = 0;
-    PostQuitMessage(0);
-  }
-}
 
 HWND OpenAboutWindow() { return g_about.hwnd; }
 

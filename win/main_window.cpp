@@ -1,18 +1,20 @@
+#include "win/main_window.hpp"
+
 #include <algorithm>
-#include <ostream>
 #include <variant>
 #include <vector>
 
 #include "editor/form1_layout.hpp"
+#include "editor/overloaded.hpp"
 #include "editor/twips.hpp"
 #include "platform/files.hpp"
+#include "win/about_window.hpp"
+#include "win/painting.hpp"
 #include "win/wide_text.hpp"
 #include "win/windows_app.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
 #include <commctrl.h>
-#include <uxtheme.h>
-#include <vssym32.h>
 #include <windows.h>
 #include <windowsx.h>
 
@@ -20,7 +22,6 @@ namespace zorvia::win {
 namespace {
 
 using form1::Binding;
-using form1::Command;
 using form1::ControlRow;
 using form1::Kind;
 using form1::SwatchIndex;
@@ -32,13 +33,6 @@ constexpr DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMI
 
 // The open list of a hotkey box, below its text field.
 constexpr int kDroppedListTwips = 3000;
-
-template <typename... Handlers>
-struct Overloaded : Handlers... {
-  using Handlers::operator()...;
-};
-template <typename... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 std::wstring WindowText(HWND hwnd) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -66,150 +60,10 @@ std::vector<const ControlRow*> CreationOrder() {
   return order;
 }
 
-// A frame paints itself: its etched edge, and its caption in full in the window's font. The
-// system's group box fits its caption into the width it measures for it, and under Wine the
-// glyphs can come out wider than measured, which cuts the last letters off ("Misc." showed as
-// "Misc").
-void PaintFrame(HWND frame, HDC dc) {
-  RECT client{};
-  GetClientRect(frame, &client);
-  HGDIOBJ previous =
-      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(frame, WM_GETFONT, 0, 0)));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  RECT edge = client;
-  edge.top += metrics.tmHeight / 2;
-  DrawEdge(dc, &edge, EDGE_ETCHED, BF_RECT);
-
-  std::wstring caption(static_cast<std::size_t>(GetWindowTextLengthW(frame)) + 1, L'\0');
-  caption.resize(static_cast<std::size_t>(
-      GetWindowTextW(frame, caption.data(), static_cast<int>(caption.size()))));
-  if (!caption.empty()) {
-    // The caption sits one average character in from the left, on a strip of the background
-    // that leaves a character's room for glyphs wider than their measure.
-    const int inset = metrics.tmAveCharWidth;
-    RECT text{inset, 0, client.right - inset, metrics.tmHeight};
-    RECT strip = text;
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &strip,
-              DT_SINGLELINE | DT_CALCRECT);
-    strip.left -= 2;
-    strip.right = std::min(strip.right + inset, client.right - 2);
-    HWND parent = GetParent(frame);
-    auto* brush = reinterpret_cast<HBRUSH>(SendMessageW(
-        parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(frame)));
-    FillRect(dc, &strip, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
-    SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
-              DT_SINGLELINE | DT_NOCLIP);
-  }
-  SelectObject(dc, previous);
-}
-
-LRESULT CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
-                           DWORD_PTR /*data*/) {
-  switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint{};
-      HDC dc = BeginPaint(frame, &paint);
-      PaintFrame(frame, dc);
-      EndPaint(frame, &paint);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintFrame(frame, reinterpret_cast<HDC>(wParam));
-      return 0;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(frame, &FrameProc, 0);
-      break;
-    default:
-      break;
-  }
-  return DefSubclassProc(frame, message, wParam, lParam);
-}
-
-// A check box draws itself, through the control's custom-draw notice: only its tick square, sized
-// to the control, and a focus mark around it. The control is no wider than the square, but the
-// system sizes its own square by the DPI and sets the caption beside it, so at some scales a
-// sliver of the caption ("Check1") showed right of the square. The caption stays the control's
-// text for screen readers and GetWindowTextW; it is never drawn.
-LRESULT DrawCheck(const NMCUSTOMDRAW& draw, int dpi) {
-  if (draw.dwDrawStage != CDDS_PREERASE && draw.dwDrawStage != CDDS_PREPAINT) {
-    return CDRF_DODEFAULT;
-  }
-  HWND control = draw.hdr.hwndFrom;
-  HDC dc = draw.hdc;
-  RECT whole = draw.rc;
-  HTHEME theme = OpenThemeData(control, L"BUTTON");
-  if (theme != nullptr) {
-    DrawThemeParentBackground(control, dc, &whole);
-  } else {
-    FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
-  }
-
-  // The square is centred with a margin that keeps room for the focus mark at the edge.
-  const int margin = std::max(2, MulDiv(2, dpi, kBaseDpi));
-  const auto room = static_cast<int>(std::min(whole.right - whole.left, whole.bottom - whole.top));
-  const int side = std::max(1, room - 2 * margin);
-  RECT square{};
-  square.left = whole.left + (whole.right - whole.left - side) / 2;
-  square.top = whole.top + (whole.bottom - whole.top - side) / 2;
-  square.right = square.left + side;
-  square.bottom = square.top + side;
-
-  const bool ticked = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
-  const bool pressed = (draw.uItemState & CDIS_SELECTED) != 0 ||
-                       (SendMessageW(control, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
-  const bool disabled = (draw.uItemState & CDIS_DISABLED) != 0 || IsWindowEnabled(control) == 0;
-  const bool hot = (draw.uItemState & CDIS_HOT) != 0;
-  if (theme != nullptr) {
-    // The states come in fours: normal, hot, pressed, disabled; cleared first, then ticked.
-    const int offset = disabled ? 3 : pressed ? 2 : hot ? 1 : 0;
-    const int state = (ticked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL) + offset;
-    DrawThemeBackground(theme, dc, BP_CHECKBOX, state, &square, nullptr);
-    CloseThemeData(theme);
-  } else {
-    UINT state = DFCS_BUTTONCHECK;
-    state |= ticked ? DFCS_CHECKED : 0U;
-    state |= pressed ? DFCS_PUSHED : 0U;
-    state |= disabled ? DFCS_INACTIVE : 0U;
-    DrawFrameControl(dc, &square, DFC_BUTTON, state);
-  }
-  if ((draw.uItemState & CDIS_FOCUS) != 0) {
-    DrawFocusRect(dc, &whole);
-  }
-  return CDRF_SKIPDEFAULT;
-}
-
-const Binding* BindingOf(std::string_view control) {
-  for (const Binding& binding : form1::Bindings()) {
-    if (binding.control == control) {
-      return &binding;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-HFONT CreateWindowFont(int dpi) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof(metrics);
-  LOGFONTW font{};
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0) != FALSE) {
-    font = metrics.lfMessageFont;
-  } else {
-    wcscpy_s(font.lfFaceName, L"MS Shell Dlg");
-  }
-  // 7.5 points: every caption fits the control sizes of the layout.
-  font.lfHeight = -MulDiv(75, dpi, 720);
-  font.lfWidth = 0;
-  font.lfWeight = FW_NORMAL;
-  font.lfQuality = CLEARTYPE_QUALITY;
-  return CreateFontIndirectW(&font);
-}
-
 MainWindow::MainWindow(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools)
-    : instance_(instance), prompts_(prompts), tools_(tools) {
+    : Form1Window(prompts), instance_(instance), tools_(tools) {
   swatches_.fill(kDesignSwatchColour);
 }
 
@@ -225,15 +79,11 @@ MainWindow::~MainWindow() {
 Result<std::unique_ptr<MainWindow>> MainWindow::Create(HINSTANCE instance, Prompts& prompts,
                                                        const sysinfo::Tools& tools,
                                                        const std::string& gameDirectory) {
-  std::unique_ptr<MainWindow> window(new MainWindow(instance, prompts, tools));
-  EditorFields fields;
-  Result<Editor> editor = Editor::Start(gameDirectory, fields);
-  if (!editor) {
-    return editor.error();
-  }
-  window->editor_ = std::move(editor.value());
+  return LoadWindow(std::make_unique<MainWindow>(instance, prompts, tools), gameDirectory);
+}
 
-  static const bool registered = [instance] {
+Status MainWindow::Open(const ActionList& actions) {
+  static const bool registered = [instance = instance_] {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &MainWindow::WindowProc;
@@ -256,14 +106,13 @@ Result<std::unique_ptr<MainWindow>> MainWindow::Create(HINSTANCE instance, Promp
   const std::wstring title = Widen(form1::WindowTitle());
   HWND hwnd =
       CreateWindowExW(0, kMainClass, title.c_str(), kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, window.get());
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_, this);
   if (hwnd == nullptr) {
     return Error{"Could not create the main window", "",
                  os::SystemReason(static_cast<int>(GetLastError()))};
   }
-  window->FillHotkeyLists();
-  window->ShowFields(fields);
-  return window;
+  FillHotkeyLists(actions);
+  return std::nullopt;
 }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -341,11 +190,7 @@ void MainWindow::CreateMenus() {
   std::map<std::string_view, HMENU> menus;
   for (const form1::MenuRow& row : form1::Menus()) {
     const std::wstring caption = Widen(row.caption);
-    const bool opensMenu =
-        std::any_of(form1::Menus().begin(), form1::Menus().end(), [&](const form1::MenuRow& item) {
-          return item.menu != nullptr && std::string_view(item.menu) == row.name;
-        });
-    if (opensMenu) {
+    if (form1::OpensMenu(row)) {
       HMENU menu = CreatePopupMenu();
       AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(menu), caption.c_str());
       menus[row.name] = menu;
@@ -398,7 +243,7 @@ void MainWindow::CreateControls() {
         exStyle, windowClass, caption.c_str(), style, 0, 0, 0, 0, hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(form1::ControlId(*row))), instance_, nullptr);
     if (row->kind == Kind::Frame) {
-      SetWindowSubclass(control, &FrameProc, 0, 0);
+      PaintOwnFrame(control);
     }
   }
 }
@@ -407,6 +252,16 @@ void MainWindow::LayOut(int dpi) {
   dpi_ = dpi;
   HFONT old = font_;
   font_ = CreateWindowFont(dpi);
+  PlaceControls(dpi);
+  if (old != nullptr) {
+    DeleteObject(old);
+  }
+  SizeWindow(dpi);
+  FitHotkeyLists(dpi);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void MainWindow::PlaceControls(int dpi) {
   for (const ControlRow& row : form1::Controls()) {
     HWND control = Control(row.name);
     RECT place = PixelRect(form1::ClientTwips(row), dpi);
@@ -429,10 +284,9 @@ void MainWindow::LayOut(int dpi) {
       }
     }
   }
-  if (old != nullptr) {
-    DeleteObject(old);
-  }
+}
 
+void MainWindow::SizeWindow(int dpi) {
   RECT frame{0, 0, TwipsToPixels(form1::kClientWidth, dpi),
              TwipsToPixels(form1::kClientHeight, dpi)};
   AdjustWindowRectExForDpi(&frame, kMainStyle, TRUE, 0, static_cast<UINT>(dpi));
@@ -448,39 +302,42 @@ void MainWindow::LayOut(int dpi) {
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left + wider,
                  frame.bottom - frame.top + taller, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-
-  // The open list of a hotkey box is wide enough for the longest name.
-  if (editor_) {
-    HDC dc = GetDC(hwnd_);
-    HGDIOBJ previous = SelectObject(dc, font_);
-    int widest = 0;
-    for (const ActionEntry& entry : editor_->actions()) {
-      const std::wstring name = Widen(entry.name);
-      SIZE size{};
-      GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
-      widest = std::max(widest, static_cast<int>(size.cx));
-    }
-    SelectObject(dc, previous);
-    ReleaseDC(hwnd_, dc);
-    const int width = widest + GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(dpi)) +
-                      MulDiv(12, dpi, kBaseDpi);
-    for (const ControlRow& row : form1::Controls()) {
-      if (row.kind == Kind::Hotkey) {
-        SendMessageW(Control(row.name), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
-      }
-    }
-  }
-  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void MainWindow::FillHotkeyLists() {
+// The open list of a hotkey box is wide enough for the longest name.
+void MainWindow::FitHotkeyLists(int dpi) {
+  const Editor* editor = controller().editor();
+  if (editor == nullptr) {
+    return;
+  }
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ previous = SelectObject(dc, font_);
+  int widest = 0;
+  for (const ActionEntry& entry : editor->actions()) {
+    const std::wstring name = Widen(entry.name);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
+    widest = std::max(widest, static_cast<int>(size.cx));
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(hwnd_, dc);
+  const int width = widest + GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(dpi)) +
+                    MulDiv(12, dpi, kBaseDpi);
+  for (const ControlRow& row : form1::Controls()) {
+    if (row.kind == Kind::Hotkey) {
+      SendMessageW(Control(row.name), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+    }
+  }
+}
+
+void MainWindow::FillHotkeyLists(const ActionList& actions) {
   filling_ = true;
   for (const ControlRow& row : form1::Controls()) {
     if (row.kind != Kind::Hotkey) {
       continue;
     }
     HWND combo = Control(row.name);
-    for (const ActionEntry& entry : editor_->actions()) {
+    for (const ActionEntry& entry : actions) {
       SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry.name).c_str()));
     }
     SetWindowTextW(combo, Widen(row.caption).c_str());
@@ -565,7 +422,7 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
   if (control == nullptr && id != IDOK) {
     // A menu item (accelerators: none).
     if (const form1::MenuRow* item = form1::FindMenuById(id)) {
-      Run(item->command);
+      HandleClick(*this, *item);
     }
     return;
   }
@@ -589,38 +446,7 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
   if (code != BN_CLICKED) {
     return;
   }
-  switch (const Command command = form1::CommandOf(*row)) {
-    case Command::Help:
-      prompts_.ShowMessage(hwnd_, form1::HelpMessage(*form1::FindHelp(row->name)));
-      break;
-    case Command::PickColour:
-      Command8_Click(std::get<SwatchIndex>(BindingOf(row->name)->member).index);
-      break;
-    default:
-      Run(command);
-      break;
-  }
-}
-
-void MainWindow::Run(Command command) {
-  switch (command) {
-    case Command::Save:
-      Command3_Click();
-      break;
-    case Command::Revert:
-      Command2_Click();
-      break;
-    case Command::Exit:
-      MenuFileExit_Click();
-      break;
-    case Command::About:
-      MenuAbout_Click();
-      break;
-    case Command::Help:        // a button's, handled with its row
-    case Command::PickColour:  // a swatch's, handled with its row
-    case Command::None:
-      break;
-  }
+  HandleClick(*this, *row);
 }
 
 void MainWindow::OnHotkeyEdited(HWND combo) {
@@ -645,84 +471,32 @@ void MainWindow::DrawSwatch(const DRAWITEMSTRUCT& item) const {
   if (row == nullptr || row->kind != Kind::Swatch) {
     return;
   }
-  const std::size_t index = std::get<SwatchIndex>(BindingOf(row->name)->member).index;
-  RECT face = item.rcItem;
-  HBRUSH brush = CreateSolidBrush(swatches_.at(index));
-  FillRect(item.hDC, &face, brush);
-  DeleteObject(brush);
-  DrawEdge(item.hDC, &face, (item.itemState & ODS_SELECTED) != 0 ? EDGE_SUNKEN : EDGE_RAISED,
-           BF_RECT);
-  if ((item.itemState & ODS_FOCUS) != 0) {
-    // The focus mark: a dotted rectangle inverted against the face, so it shows on any colour.
-    RECT mark = face;
-    InflateRect(&mark, -3, -3);
-    DrawFocusRect(item.hDC, &mark);
-  }
+  win::DrawSwatch(item, swatches_.at(*form1::SwatchIndexOf(*row)));
 }
 
-void MainWindow::Command3_Click() {
-  if (const std::optional<Message> failed = editor_->Save(ReadFields())) {
-    prompts_.ShowMessage(hwnd_, *failed);
-  }
+void MainWindow::ShowSwatch(std::size_t index, SwatchColour colour) {
+  swatches_.at(index) = colour & 0x00FFFFFFU;
+  InvalidateRect(Control(form1::FindSwatch(index)->name), nullptr, TRUE);
 }
 
-void MainWindow::Command2_Click() {
-  EditorFields fields = ReadFields();
-  editor_->Revert(fields);
-  ShowFields(fields);
-}
+void MainWindow::OpenAbout() { win::OpenAbout(instance_, prompts(), tools_); }
 
-void MainWindow::MenuFileExit_Click() {
+void MainWindow::Exit() {
   // Ends the message loop at once: no window is asked to close, so nothing is saved or asked.
   exitRequested_ = true;
   PostQuitMessage(0);
 }
 
-void MainWindow::MenuAbout_Click() { OpenAbout(instance_, prompts_, tools_); }
+void MainWindow::Command3_Click() { controller().Save(); }
 
-void MainWindow::Command8_Click(std::size_t index) {
-  if (const std::optional<SwatchColour> chosen = prompts_.PickColour(hwnd_, swatches_.at(index))) {
-    swatches_.at(index) = *chosen & 0x00FFFFFFU;
-    const std::string name = "Command8_" + std::to_string(index);
-    InvalidateRect(Control(name), nullptr, TRUE);
-  }
-}
+void MainWindow::Command2_Click() { controller().Revert(); }
 
-int RunEditor(HINSTANCE instance, Prompts& prompts, const std::string& gameDirectory,
-              std::ostream& err) {
-  Result<std::unique_ptr<MainWindow>> window =
-      MainWindow::Create(instance, prompts, sysinfo::SystemTools(), gameDirectory);
-  if (!window) {
-    const Message message = StartFailureMessage(window.error(), gameDirectory);
-    err << message.Text("\n") << '\n' << std::flush;
-    prompts.ShowMessage(nullptr, message);
-    return 1;
-  }
-  window.value()->Show(SW_SHOWDEFAULT);
-  MSG message{};
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (!TranslateWindowKeys(message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-  return static_cast<int>(message.wParam);
-}
+void MainWindow::MenuFileExit_Click() { controller().Exit(); }
 
-int RunEditor(HINSTANCE instance, Prompts& prompts, std::ostream& err) {
-  Result<std::string> directory = os::CurrentDirectory();
-  if (!directory) {
-    const Message message = StartFailureMessage(directory.error(), {});
-    err << message.Text("\n") << '\n' << std::flush;
-    prompts.ShowMessage(nullptr, message);
-    return 1;
-  }
-  return RunEditor(instance, prompts, directory.value(), err);
-}
+void MainWindow::MenuAbout_Click() { controller().About(); }
 
-bool TranslateWindowKeys(MSG& message) {
-  HWND top = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-  return top != nullptr && IsDialogMessageW(top, &message) != FALSE;
-}
+void MainWindow::Help_Click(const form1::HelpRow& help) { controller().Help(help); }
+
+void MainWindow::Command8_Click(std::size_t index) { controller().PickColour(index); }
 
 }  // namespace zorvia::win

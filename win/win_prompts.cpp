@@ -1,14 +1,87 @@
 #include "win/win_prompts.hpp"
 
 #include <array>
+#include <cwchar>
 
 #include "win/wide_text.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
-#include <commdlg.h>
 #include <windows.h>
+// The dialogs' headers need windows.h first.
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 namespace zorvia::win {
+namespace {
+
+// What the folder dialog of Windows Vista and later gave: nothing chosen when it was cancelled,
+// and not available at all where the system has none.
+struct FolderAnswer {
+  bool available = false;
+  std::optional<std::string> folder;
+};
+
+FolderAnswer PickFolder(HWND owner, const std::wstring& title, const std::wstring& start) {
+  IFileOpenDialog* dialog = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_PPV_ARGS(&dialog)))) {
+    return {};
+  }
+  FolderAnswer answer{true, std::nullopt};
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+  dialog->SetTitle(title.c_str());
+  IShellItem* opening = nullptr;
+  if (SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_PPV_ARGS(&opening)))) {
+    dialog->SetFolder(opening);
+    opening->Release();
+  }
+  IShellItem* chosen = nullptr;
+  if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&chosen))) {
+    PWSTR path = nullptr;
+    if (SUCCEEDED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+      answer.folder = Narrow(path);
+      CoTaskMemFree(path);
+    }
+    chosen->Release();
+  }
+  dialog->Release();
+  return answer;
+}
+
+// The older folder dialog opens on the folder it is given once it is ready.
+int CALLBACK BrowseStarted(HWND dialog, UINT message, LPARAM /*param*/, LPARAM start) {
+  if (message == BFFM_INITIALIZED) {
+    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
+  }
+  return 0;
+}
+
+std::optional<std::string> BrowseForFolder(HWND owner, const std::wstring& title,
+                                           const std::wstring& start) {
+  BROWSEINFOW browse{};
+  browse.hwndOwner = owner;
+  browse.lpszTitle = title.c_str();
+  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  browse.lpfn = &BrowseStarted;
+  browse.lParam = reinterpret_cast<LPARAM>(start.c_str());
+  PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&browse);
+  if (item == nullptr) {
+    return std::nullopt;
+  }
+  std::array<wchar_t, MAX_PATH> path{};
+  const bool found = SHGetPathFromIDListW(item, path.data()) != FALSE;
+  CoTaskMemFree(item);
+  if (!found) {
+    return std::nullopt;
+  }
+  return Narrow(std::wstring(path.data()));
+}
+
+}  // namespace
 
 void SystemPrompts::ShowMessage(HWND owner, const Message& message) {
   MessageBoxW(owner, Widen(message.Text("\r\n")).c_str(), Widen(message.title).c_str(), MB_OK);
@@ -27,6 +100,49 @@ std::optional<SwatchColour> SystemPrompts::PickColour(HWND owner, SwatchColour i
     return std::nullopt;
   }
   return static_cast<SwatchColour>(choose.rgbResult & 0x00FFFFFFU);
+}
+
+bool SystemPrompts::Ask(HWND owner, const Question& question) {
+  const std::wstring title = Widen(question.message.title);
+  const std::wstring text = Widen(question.message.Text("\r\n"));
+  const std::wstring accept = Widen(question.acceptButton);
+  const std::wstring reject = Widen(question.rejectButton);
+  constexpr int kAccept = 100;
+  constexpr int kReject = 101;
+  const std::array<TASKDIALOG_BUTTON, 2> buttons{
+      {{kAccept, accept.c_str()}, {kReject, reject.c_str()}}};
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof(config);
+  config.hwndParent = owner;
+  // Esc and the close button answer as the reject button does.
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+  config.pszWindowTitle = title.c_str();
+  config.pszContent = text.c_str();
+  config.cButtons = static_cast<UINT>(buttons.size());
+  config.pButtons = buttons.data();
+  config.nDefaultButton = kAccept;
+  int pressed = 0;
+  if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
+    // No task dialog to be had: OK and Cancel stand for the two buttons the text names.
+    return MessageBoxW(owner, text.c_str(), title.c_str(), MB_OKCANCEL) == IDOK;
+  }
+  return pressed == kAccept;
+}
+
+std::optional<std::string> SystemPrompts::ChooseFolder(HWND owner, const std::string& title,
+                                                       const std::string& start) {
+  // Both folder dialogs need COM on this thread; where it is set up already, it stays so.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const std::wstring wideTitle = Widen(title);
+  const std::wstring wideStart = Widen(start);
+  FolderAnswer answer = PickFolder(owner, wideTitle, wideStart);
+  if (!answer.available) {
+    answer.folder = BrowseForFolder(owner, wideTitle, wideStart);
+  }
+  if (SUCCEEDED(com)) {
+    CoUninitialize();
+  }
+  return answer.folder;
 }
 
 }  // namespace zorvia::win

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalogues/action_list.hpp"
+#include "core/editor_fields.hpp"
+#include "core/error.hpp"
+#include "editor/form1_controller.hpp"
+#include "editor/form1_layout.hpp"
+#include "editor/message.hpp"
+#include "platform/system_info.hpp"
+#include "win/win_prompts.hpp"
+
+// After our headers: windows.h defines macros that clash with names of ours.
+#include <windows.h>
+
+namespace zorvia::win {
+
+// The main window, Form1: every setting of zorvia.ini as a Windows control of its own, built
+// from the shared control table, with the menu bar and the About dialog. The controls hold the
+// editor's state; the controller runs start-up and every command.
+class MainWindow final : public Form1Window<HWND>, private Form1Handlers {
+ public:
+  // Builds the window (not yet shown) and runs start-up in `gameDirectory`. A catalogue that
+  // cannot be read gives its error and no window. `prompts` and `tools` must outlive the window.
+  [[nodiscard]] static Result<std::unique_ptr<MainWindow>> Create(HINSTANCE instance,
+                                                                  Prompts& prompts,
+                                                                  const sysinfo::Tools& tools,
+                                                                  const std::string& gameDirectory);
+
+  // No window yet: start-up makes it.
+  MainWindow(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools);
+
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+  MainWindow(MainWindow&&) = delete;
+  MainWindow& operator=(MainWindow&&) = delete;
+  ~MainWindow() override;
+
+  // Shows the window with the focus on the first control of the tab order.
+  void Show(int showCommand);
+
+  [[nodiscard]] HWND hwnd() const { return hwnd_; }
+  // A control by its name in the shared table; null when there is none.
+  [[nodiscard]] HWND Control(std::string_view name) const;
+  // The About dialog while it is open, else null.
+  [[nodiscard]] HWND About() const;
+  [[nodiscard]] int dpi() const { return dpi_; }
+
+  void ShowFields(const EditorFields& fields) override;
+  [[nodiscard]] EditorFields ReadFields() const override;
+
+  // True once File > Exit has asked the program to end.
+  [[nodiscard]] bool exitRequested() const { return exitRequested_; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void CreateControls();
+  void CreateMenus();
+  void FillHotkeyLists(const ActionList& actions);
+  // Lays the window out at `dpi`: its font and controls, its size, the hotkey lists' width.
+  void LayOut(int dpi);
+  void PlaceControls(int dpi);
+  void SizeWindow(int dpi);
+  void FitHotkeyLists(int dpi);
+  void OnCommand(int id, int code, HWND control);
+  void OnHotkeyEdited(HWND combo);
+  void DrawSwatch(const DRAWITEMSTRUCT& item) const;
+
+  // The rest of the view the controller works on.
+  void ShowSwatch(std::size_t index, SwatchColour colour) override;
+  [[nodiscard]] Status Open(const ActionList& actions) override;
+  void OpenAbout() override;
+  void Exit() override;
+  [[nodiscard]] HWND BoxOwner() override { return hwnd_; }
+
+  // The event handlers.
+  void Command3_Click() override;
+  void Command2_Click() override;
+  void MenuFileExit_Click() override;
+  void MenuAbout_Click() override;
+  void Help_Click(const form1::HelpRow& help) override;
+  void Command8_Click(std::size_t index) override;
+
+  HINSTANCE instance_;
+  sysinfo::Tools tools_;
+  HWND hwnd_ = nullptr;  // null until start-up has made the window: boxes have no owner then
+  HFONT font_ = nullptr;
+  int dpi_ = 96;
+  bool filling_ = false;  // copying the state into the controls: no handler is to run
+  bool exitRequested_ = false;
+  HWND lastFocus_ = nullptr;
+  std::map<std::string, std::string, std::less<>> keptValues_;  // per hotkey box
+  std::array<SwatchColour, 7> swatches_{};
+};
+
+}  // namespace zorvia::win
