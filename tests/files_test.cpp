@@ -192,7 +192,9 @@ TEST(SaveFileContents, KeepsHardLinks) {
   EXPECT_EQ(ReadBytes(also), "[s]\r\nk=a longer value\r\n");
   ASSERT_EQ(os::ReplaceFileContents(ini, "[s]\r\n"), std::nullopt);
   EXPECT_EQ(ReadBytes(also), "[s]\r\n");
-  EXPECT_EQ(fs::hard_link_count(ini), 2U);
+  // Still one file: a change through the other name shows through this one.
+  ASSERT_EQ(os::ReplaceFileContents(also, "[t]\r\n"), std::nullopt);
+  EXPECT_EQ(ReadBytes(ini), "[t]\r\n");
 }
 
 }  // namespace
