@@ -369,25 +369,26 @@ int SyncFolder(const std::string& folder) {
 // The user's cache folder for this program ($XDG_CACHE_HOME or ~/.cache, then
 // zorvia-utilities), made private to the user when `create` asks for it and it is missing; never
 // the game's folder. Nothing when the user has no home to hold it.
-std::optional<fs::path> CacheFolder(bool create) {
-  fs::path base;
+std::optional<std::string> CacheFolder(bool create) {
+  std::string folder;
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
-    base = cache;
+    folder = cache;
   } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    base = fs::path(home) / ".cache";
+    folder = std::string(home) + "/.cache";
   } else if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_dir) {
-    base = fs::path(user->pw_dir) / ".cache";
+    folder = std::string(user->pw_dir) + "/.cache";
   } else {
     return std::nullopt;
   }
-  const fs::path folder = base / "zorvia-utilities";
-  if (create) {
-    fs::path made;
-    for (const fs::path& part : folder) {
-      made /= part;
-      if (Retried([&] { return Calls().mkdir(made.c_str(), 0700); }) != 0 && errno != EEXIST) {
-        return std::nullopt;
-      }
+  folder += "/zorvia-utilities";
+  // Each folder on the way, from the top; all but the last few exist already.
+  for (std::size_t end = folder.find('/', 1); create; end = folder.find('/', end + 1)) {
+    const std::string made = folder.substr(0, end);
+    if (Retried([&] { return Calls().mkdir(made.c_str(), 0700); }) != 0 && errno != EEXIST) {
+      return std::nullopt;
+    }
+    if (end == std::string::npos) {
+      break;
     }
   }
   return folder;
@@ -414,8 +415,12 @@ std::optional<std::string> JournalName(const struct stat& file, bool create) {
   if (!folder) {
     return std::nullopt;
   }
-  return (*folder / ("in-place-" + std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino)))
-      .string();
+  std::string name = *folder;
+  name += "/in-place-";
+  name += std::to_string(file.st_dev);
+  name += '-';
+  name += std::to_string(file.st_ino);
+  return name;
 }
 
 void DropJournal(Journal& journal) {
@@ -539,7 +544,7 @@ std::optional<std::string> KeepCopy(const fs::path& target, std::string_view old
     return std::nullopt;
   }
   const std::string stem =
-      (*folder / (Utf8Of(target.filename()) + "." + std::to_string(std::time(nullptr)))).string();
+      *folder + "/" + Utf8Of(target.filename()) + "." + std::to_string(std::time(nullptr));
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".old";
     const int fd = Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
@@ -866,19 +871,20 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
     Close(fd);
     return outcome;
   }
-  if (const auto journal = JournalName(info, false);
-      journal && Retried([&] { return Calls().lstat(journal->c_str(), &info); }) == 0) {
+  struct stat journal {};
+  if (const auto name = JournalName(info, false);
+      name && Retried([&] { return Calls().lstat(name->c_str(), &journal); }) == 0) {
     // An in-place save of this file was killed, or is running: see RecoverFromJournal.
     const int writable = Open(path, O_RDWR | O_NONBLOCK);
     if (writable >= 0 && Fstat(writable, &info) == 0) {
       RecoverFromJournal(writable, info);
     }
     Close(writable);
-  }
-  if (Fstat(fd, &info) != 0) {
-    outcome.reason = SystemReason(errno);
-    Close(fd);
-    return outcome;
+    if (Fstat(fd, &info) != 0) {
+      outcome.reason = SystemReason(errno);
+      Close(fd);
+      return outcome;
+    }
   }
   outcome.stamp = StampOf(info);
   off_t offset = 0;
