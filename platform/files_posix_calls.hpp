@@ -6,9 +6,10 @@
 
 #include <cstddef>
 
-// Every system call the POSIX file layer makes, as one table it calls through, so that a test can
-// make any one of them fail (or be interrupted) and see what a save then leaves. The product
-// never changes the table; only tests/file_fault_test.cpp does.
+// The system calls with which the POSIX file layer reads, writes, replaces and cleans up files, as
+// one table it calls through, so that a test can make any one of them fail (or be interrupted)
+// and see what a save then leaves. (Listing a folder, which only finds stale temporary files, is
+// left out.) The product never changes the table; only tests/file_fault_test.cpp does.
 namespace zorvia::os::detail {
 
 struct PosixCalls {
