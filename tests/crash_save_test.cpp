@@ -233,8 +233,8 @@ TEST_P(KilledSave, LeavesACompleteFileAndNoPileOfTemporaries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, KilledSave, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "InPlace" : "Atomic";
+                         [](const ::testing::TestParamInfo<bool>& path) {
+                           return path.param ? "InPlace" : "Atomic";
                          });
 
 }  // namespace

@@ -371,7 +371,7 @@ TEST(SavedFile, KeepsOwnerGroupModeAclAttributesAndLinks) {
     mode_t mode;
     uid_t saver;
     std::vector<gid_t> saverGroups;
-    std::string acl;  // empty: none
+    std::string acl = {};  // empty: none
     bool attribute = false;
     bool hardLink = false;
     mode_t folderMode = 0777;

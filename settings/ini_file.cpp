@@ -1,0 +1,34 @@
+#include "settings/ini_file.hpp"
+
+#include <utility>
+
+#include "platform/files.hpp"
+#include "settings/ini_document.hpp"
+
+namespace zorvia {
+
+std::string ReadIniFile(const std::string& path) {
+  os::ReadOutcome file = os::ReadWholeFile(path);
+  return file.ok ? std::move(file.bytes) : std::string();
+}
+
+Result<IniFileContent> ReadIniFileToChange(const std::string& path, std::string_view what) {
+  os::ReadOutcome file = os::ReadWholeFile(path);
+  if (!file.ok && !file.notFound) {
+    return Error{std::string(what), path, "it could not be read: " + file.reason};
+  }
+  return IniFileContent{std::move(file.bytes), file.ok};
+}
+
+Status PutIniFileBack(const std::string& path, bool existed, const IniDocument& document,
+                      std::string_view what) {
+  if (existed && !document.Changed()) {
+    // The file already holds every value; only what an interrupted save left beside it goes.
+    os::RemoveLeftoverTemporaries(path);
+    return std::nullopt;
+  }
+  std::string storage;
+  return os::SaveFileContents(path, document.Pieces(storage)).AsStatus(what, path);
+}
+
+}  // namespace zorvia
