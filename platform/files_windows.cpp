@@ -1,11 +1,11 @@
 #include "platform/files.hpp"
 
+#include <wchar.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -137,33 +137,51 @@ DWORD WriteAll(HANDLE file, std::string_view bytes) {
 
 // Moves the end of `file` to `size`, allocating the room when it grows; the error code, or 0.
 DWORD SetLength(HANDLE file, std::uint64_t size) {
-  LARGE_INTEGER end{};
-  end.QuadPart = static_cast<LONGLONG>(size);
-  if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+  auto high = static_cast<LONG>(size >> 32);
+  if (SetFilePointer(file, static_cast<LONG>(size & 0xFFFFFFFFU), &high, FILE_BEGIN) ==
+          INVALID_SET_FILE_POINTER &&
+      GetLastError() != NO_ERROR) {
+    return GetLastError();
+  }
+  return SetEndOfFile(file) ? 0 : GetLastError();
+}
+
+DWORD Rewind(HANDLE file) {
+  LONG high = 0;
+  if (SetFilePointer(file, 0, &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+      GetLastError() != NO_ERROR) {
     return GetLastError();
   }
   return 0;
 }
 
-DWORD Rewind(HANDLE file) {
-  LARGE_INTEGER start{};
-  return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) ? 0 : GetLastError();
-}
-
 // The user's cache folder for this program, %LOCALAPPDATA%\zorvia-utilities, made when missing;
 // never the game's folder. Nothing when the system gives no such folder.
-std::optional<std::filesystem::path> CacheFolder() {
-  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
-  if (local == nullptr || *local == L'\0') {
-    return std::nullopt;
+std::optional<std::wstring> CacheFolder() {
+  std::wstring local(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetEnvironmentVariableW(L"LOCALAPPDATA", local.data(), static_cast<DWORD>(local.size()));
+    if (length == 0) {
+      return std::nullopt;
+    }
+    if (length < local.size()) {
+      local.resize(length);
+      break;
+    }
+    local.resize(length);  // too small: `length` is the size needed, with the final NUL
   }
-  const std::filesystem::path folder = std::filesystem::path(local) / L"zorvia-utilities";
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
+  std::wstring folder = local + L"\\zorvia-utilities";
+  if (_wmkdir(folder.c_str()) != 0 && errno != EEXIST) {
     return std::nullopt;
   }
   return folder;
+}
+
+// The decimal digits of `number`. (std::to_wstring would bring the C library's wide printf.)
+std::wstring Digits(std::uint64_t number) {
+  const std::string narrow = std::to_string(number);
+  return {narrow.begin(), narrow.end()};
 }
 
 // Writes a copy of `old` to the cache folder, for a save that could not put it back; its path,
@@ -173,11 +191,12 @@ std::optional<std::string> KeepCopy(const std::wstring& target, std::string_view
   if (!folder) {
     return std::nullopt;
   }
-  const std::wstring stem = (*folder / std::filesystem::path(target).filename()).wstring() + L"." +
-                            std::to_wstring(std::time(nullptr));
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const std::wstring stem = *folder + L"\\" + std::filesystem::path(target).filename().wstring() +
+                            L"." + Digits(now.dwHighDateTime) + L"-" + Digits(now.dwLowDateTime);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring name =
-        stem + (attempt == 0 ? L"" : L"-" + std::to_wstring(attempt)) + L".old";
+    const std::wstring name = stem + (attempt == 0 ? L"" : L"-" + Digits(attempt)) + L".old";
     HANDLE copy = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (copy == INVALID_HANDLE_VALUE) {
