@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -180,6 +181,10 @@ TEST(SaveFileContents, RefusesAFileChangedSinceItWasRead) {
 // showing the one file.
 TEST(SaveFileContents, KeepsHardLinks) {
   ScratchDir dir;
+#ifndef _WIN32
+  // Where the in-place write keeps the old content aside: here, not in the user's home.
+  ::setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+#endif
   const std::string ini = dir.File("zorvia.ini");
   const std::string also = dir.File("also.ini");
   WriteBytes(ini, "[s]\r\nk=1\r\n");
@@ -195,6 +200,9 @@ TEST(SaveFileContents, KeepsHardLinks) {
   // Still one file: a change through the other name shows through this one.
   ASSERT_EQ(os::ReplaceFileContents(also, "[t]\r\n"), std::nullopt);
   EXPECT_EQ(ReadBytes(ini), "[t]\r\n");
+#ifndef _WIN32
+  ::unsetenv("XDG_CACHE_HOME");
+#endif
 }
 
 }  // namespace
