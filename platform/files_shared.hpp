@@ -40,14 +40,28 @@ inline constexpr const char* kCouldNotSave = "Could not save the file";
 // system gives as 0 (as it does for some generated files), follows a piece at a time. With a
 // `progress`, the expected size is read in pieces small enough to stay in the processor's cache,
 // each handed over once read.
-template <typename ReadSome>
-bool ReadSized(ByteBuffer& bytes, std::size_t expected, std::size_t limit, const ReadSome& readSome,
-               const std::function<void(std::string_view)>& progress) {
+// The two kinds of buffer a read fills: a ByteBuffer, never cleared first, for the files the
+// editor reads, and a string for the copies a save keeps.
+inline void Resize(ByteBuffer& bytes, std::size_t size) {
+  if (size > bytes.size()) {
+    bytes = ByteBuffer(size);
+  } else {
+    bytes.Shrink(size);
+  }
+}
+inline void Resize(std::string& bytes, std::size_t size) { bytes.resize(size); }
+inline void Append(ByteBuffer& bytes, std::string_view more) { bytes.Append(more); }
+inline void Append(std::string& bytes, std::string_view more) { bytes.append(more); }
+
+template <typename Buffer, typename ReadSome>
+bool ReadSized(Buffer& bytes, std::size_t expected, std::size_t limit, const ReadSome& readSome,
+               const std::function<void(std::string_view)>& progress = {}) {
   constexpr std::size_t kPiece = 256 * 1024;
-  bytes = ByteBuffer(std::min(expected, limit));
+  Resize(bytes, std::min(expected, limit));
+  const std::size_t sized = bytes.size();
   std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const std::size_t most = progress ? std::min(kPiece, bytes.size() - filled) : bytes.size() - filled;
+  while (filled < sized) {
+    const std::size_t most = progress ? std::min(kPiece, sized - filled) : sized - filled;
     const std::optional<std::size_t> got = readSome(bytes.data() + filled, most);
     if (!got) {
       return false;
@@ -57,11 +71,11 @@ bool ReadSized(ByteBuffer& bytes, std::size_t expected, std::size_t limit, const
     }
     filled += *got;
     if (progress) {
-      progress(bytes.view().substr(0, filled));
+      progress(std::string_view(bytes.data(), filled));
     }
   }
-  bytes.Shrink(filled);
-  if (filled == std::min(expected, limit)) {
+  Resize(bytes, filled);
+  if (filled == sized) {
     char more[65536];
     while (filled < limit) {
       const std::optional<std::size_t> got = readSome(more, std::min(sizeof more, limit - filled));
@@ -71,10 +85,10 @@ bool ReadSized(ByteBuffer& bytes, std::size_t expected, std::size_t limit, const
       if (*got == 0) {
         break;
       }
-      bytes.Append(std::string_view(more, *got));
+      Append(bytes, std::string_view(more, *got));
       filled += *got;
       if (progress) {
-        progress(bytes.view());
+        progress(std::string_view(bytes.data(), filled));
       }
     }
   }

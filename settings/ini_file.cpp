@@ -39,12 +39,7 @@ Status PutIniFileBack(const std::string& path, bool existed, const IniDocument& 
     return std::nullopt;
   }
   std::string storage;
-  if (auto failure = os::ReplaceFileContents(path, document.Pieces(storage))) {
-    failure->what = what;
-    failure->path = path;
-    return failure;
-  }
-  return std::nullopt;
+  return os::SaveFileContents(path, document.Pieces(storage)).AsStatus(what, path);
 }
 
 }  // namespace zorvia
