@@ -14,10 +14,11 @@
 
 #include "bench/first_paint.hpp"
 #include "bench/window_counts.hpp"
+#include "ui/look.hpp"
 
 // The floor for the editor's start-up: a plain Qt main window of the editor's size with as many
 // frames, labels, text boxes, check boxes, buttons, combo boxes and combo items, and the same
-// menu bar, in Qt's defaults. It ends after its first paint, like zorvia-bench-startup. Counting
+// menu bar, in the window's one font and otherwise Qt's defaults. It ends after its first paint, like zorvia-bench-startup. Counting
 // the window's tables costs a few hundred instructions and reads no file.
 namespace {
 
@@ -107,6 +108,9 @@ void Populate(QMainWindow& window) {
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // The editor's font, as the application's, so that only that one font is loaded, as in the
+  // editor.
+  QApplication::setFont(zorvia::WindowFont());
   zorvia::bench::QuitAfterFirstPaint quit;
   QApplication::instance()->installEventFilter(&quit);
   QMainWindow window;
