@@ -30,8 +30,11 @@ def startup_ratio(folder, pattern="startup-*.json", program="startup", floor="ba
     return statistics.median(editor) * 1e3, statistics.median(bare) * 1e3, statistics.median(ratios)
 
 
-def memory_ratio(folder):
-    pairs = [line.split() for line in open(os.path.join(folder, "memory.txt")) if line.strip()]
+def memory_ratio(folder, name="memory.txt"):
+    path = os.path.join(folder, name)
+    if not os.path.exists(path):
+        return None
+    pairs = [line.split() for line in open(path) if line.strip()]
     if not pairs:
         return None
     bare = [int(b) for b, _ in pairs]
@@ -80,6 +83,10 @@ def main():
 
     add("Start-up to first paint ÷ bare window", startup_ratio(folder), "ms", "≤ 1.10")
     add("Peak memory ÷ bare window", memory_ratio(folder), "MiB", "≤ 1.10")
+    add("Windows start-up to first idle after paint ÷ bare window (Wine)",
+        startup_ratio(folder, "winstartup-*.json"), "ms", "≤ 1.10")
+    add("Windows peak memory ÷ bare window (Wine)", memory_ratio(folder, "winmemory.txt"), "MiB",
+        "≤ 1.10")
 
     runs = paired_runs(folder, "settings.json")
     sizes = ["2KiB", "100KiB", "1MiB", "100MiB"]

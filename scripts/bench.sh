@@ -12,6 +12,9 @@
 #   GAME_REPETITIONS (9) repetitions of the game-folder search in generated home folders;
 #   PROCESS_ROUNDS (6) rounds of hyperfine of a load as a whole process beside a process that
 #   reads the file once, per file size, each RUNS_PER_ROUND runs of both.
+#   WINDOWS_ROUNDS (6) rounds of hyperfine of the Windows program's start-up beside its bare
+#   window under Wine, each RUNS_PER_ROUND runs of both, and WINDOWS_MEMORY_PAIRS (10) paired
+#   peak-memory runs of the two.
 #   A count of 0 leaves that part out. BENCH_DISPLAY=xvfb runs both windows on a virtual X display
 #   of their own instead of Qt's offscreen platform.
 # Generated settings files go to a temporary folder (TMPDIR) and are removed at the end; the
@@ -27,19 +30,35 @@ SETTINGS_REPETITIONS="${SETTINGS_REPETITIONS:-9}"
 SETTINGS_FILTER="${SETTINGS_FILTER:-.}"
 GAME_REPETITIONS="${GAME_REPETITIONS:-9}"
 PROCESS_ROUNDS="${PROCESS_ROUNDS:-6}"
+WINDOWS_ROUNDS="${WINDOWS_ROUNDS:-6}"
+WINDOWS_MEMORY_PAIRS="${WINDOWS_MEMORY_PAIRS:-10}"
 
 BENCH_DISPLAY="${BENCH_DISPLAY:-offscreen}"
 
 packages=(hyperfine time python3)
 if [ "$BENCH_DISPLAY" = xvfb ]; then packages+=(xvfb xauth); fi
+if ((WINDOWS_ROUNDS + WINDOWS_MEMORY_PAIRS > 0)); then
+  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 xvfb wine wine64)
+fi
 ensure_packages "${BUILD_PACKAGES[@]}" "${packages[@]}"
 echo "== bench build (Release)"
 build_preset bench
+if ((WINDOWS_ROUNDS + WINDOWS_MEMORY_PAIRS > 0)); then
+  echo "== windows bench build (MinGW-w64, Release)"
+  cmake --preset windows -S "$ROOT" >/dev/null
+  cmake --build --preset windows --parallel --target zorvia-bench-startup zorvia-bench-bare-window
+fi
 BIN="$ROOT/build/bench/bench"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/zorvia-bench.XXXXXX")"
 xvfb_pid=""
+wine_xvfb_pid=""
 cleanup() {
+  if [ -n "$wine_xvfb_pid" ]; then
+    WINEPREFIX="$work/wineprefix" wineserver -k 2>/dev/null || true
+    kill "$wine_xvfb_pid" 2>/dev/null || true
+    wait "$wine_xvfb_pid" 2>/dev/null || true
+  fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -140,6 +159,55 @@ for size in 2KiB:2048 100KiB:102400 1MiB:1048576 100MiB:104857600; do
   done
   rm -f "$file"
 done
+
+if ((WINDOWS_ROUNDS + WINDOWS_MEMORY_PAIRS > 0)); then
+  echo "== windows start-up under Wine: $WINDOWS_ROUNDS rounds, $WINDOWS_MEMORY_PAIRS memory pairs"
+  # A prefix and a virtual display of this run's own, and one Wine server kept running through
+  # every run (started and warmed up first), so that no run pays for starting Wine itself.
+  winbin="$ROOT/build/windows/bench/windows"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/wine-display" 2>/dev/null &
+  wine_xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/wine-display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/wine-display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  (
+    export DISPLAY=":$(head -n 1 "$work/wine-display")" WINEPREFIX="$work/wineprefix"
+    export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
+    wine=wine
+    command -v wine >/dev/null || wine=wine64
+    "$wine" wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    wineserver -p
+    for round in $(seq "$WINDOWS_ROUNDS"); do
+      if ((round % 2)); then
+        order=("$wine $winbin/zorvia-bench-bare-window.exe" "$wine $winbin/zorvia-bench-startup.exe")
+        names=(bare startup)
+      else
+        order=("$wine $winbin/zorvia-bench-startup.exe" "$wine $winbin/zorvia-bench-bare-window.exe")
+        names=(startup bare)
+      fi
+      (cd "$game" && hyperfine --style none --shell=none --warmup 3 --runs "$RUNS_PER_ROUND" \
+        --command-name "${names[0]}" --command-name "${names[1]}" \
+        --export-json "$work/winstartup-$round.json" "${order[@]}" >/dev/null) ||
+        { echo "hyperfine failed under Wine in round $round" >&2; exit 1; }
+    done
+    # Wine's loader keeps the process's id, so GNU time measures the program itself.
+    winpeak() { (cd "$game" && /usr/bin/time -f '%M' "$wine" "$1" 2>&1 >/dev/null | tail -n 1); }
+    : >"$work/winmemory.txt"
+    for pair in $(seq "$WINDOWS_MEMORY_PAIRS"); do
+      if ((pair % 2)); then
+        b="$(winpeak "$winbin/zorvia-bench-bare-window.exe")"
+        s="$(winpeak "$winbin/zorvia-bench-startup.exe")"
+      else
+        s="$(winpeak "$winbin/zorvia-bench-startup.exe")"
+        b="$(winpeak "$winbin/zorvia-bench-bare-window.exe")"
+      fi
+      echo "$b $s" >>"$work/winmemory.txt"
+    done
+  )
+fi
 
 if ((GAME_REPETITIONS > 0)); then
   echo "== game-folder search: $GAME_REPETITIONS repetitions, interleaved"

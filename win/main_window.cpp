@@ -135,10 +135,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       NoteWindowOpened();
+      // Laid out once, when the hotkey lists are filled (FillHotkeyLists), not here as well.
       dpi_ = WindowDpi(hwnd_);
       CreateMenus();
       CreateControls();
-      LayOut(dpi_);
       return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -316,14 +316,26 @@ void MainWindow::FitHotkeyLists(int dpi) {
 
 void MainWindow::FillHotkeyLists(const ActionList& actions) {
   filling_ = true;
+  // The names are converted once for the eight lists, and each list takes them with its drawing
+  // off and its room made at once.
+  std::vector<std::wstring> names;
+  names.reserve(actions.size());
+  std::size_t characters = 0;
+  for (const ActionEntry& entry : actions) {
+    names.push_back(Widen(entry.name));
+    characters += names.back().size() + 1;
+  }
   for (const ControlRow& row : form1::Controls()) {
     if (row.kind != Kind::Hotkey) {
       continue;
     }
     HWND combo = Control(row.name);
-    for (const ActionEntry& entry : actions) {
-      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry.name).c_str()));
+    SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(combo, CB_INITSTORAGE, names.size(), characters * sizeof(wchar_t));
+    for (const std::wstring& name : names) {
+      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
+    SendMessageW(combo, WM_SETREDRAW, TRUE, 0);
     SetWindowTextW(combo, Widen(row.caption).c_str());
   }
   filling_ = false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cwchar>
 
+#include "win/dpi.hpp"
 #include "win/wide_text.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
@@ -16,6 +17,24 @@
 namespace zorvia::win {
 namespace {
 
+// The dialogs' libraries (ole32, shell32, comdlg32) are loaded when a dialog is first wanted, not
+// with the program: under Wine, loading them at start-up costs a third of its time and memory.
+// Null where the system lacks the call.
+template <typename Call>
+Call Late(const wchar_t* library, const char* name) {
+  // Through the untyped function pointer, which converts to any other function pointer.
+  return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(SystemProcLookup(library, name)));
+}
+
+constexpr const wchar_t* kOle32 = L"ole32.dll";
+constexpr const wchar_t* kShell32 = L"shell32.dll";
+
+void FreeTaskMemory(void* memory) {
+  if (const auto free = Late<decltype(&CoTaskMemFree)>(kOle32, "CoTaskMemFree")) {
+    free(memory);
+  }
+}
+
 // What the folder dialog of Windows Vista and later gave: nothing chosen when it was cancelled,
 // and not available at all where the system has none.
 struct FolderAnswer {
@@ -25,8 +44,9 @@ struct FolderAnswer {
 
 FolderAnswer PickFolder(HWND owner, const std::wstring& title, const std::wstring& start) {
   IFileOpenDialog* dialog = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_PPV_ARGS(&dialog)))) {
+  const auto create = Late<decltype(&CoCreateInstance)>(kOle32, "CoCreateInstance");
+  if (create == nullptr || FAILED(create(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_PPV_ARGS(&dialog)))) {
     return {};
   }
   FolderAnswer answer{true, std::nullopt};
@@ -35,7 +55,9 @@ FolderAnswer PickFolder(HWND owner, const std::wstring& title, const std::wstrin
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
   dialog->SetTitle(title.c_str());
   IShellItem* opening = nullptr;
-  if (SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_PPV_ARGS(&opening)))) {
+  const auto itemOf =
+      Late<decltype(&SHCreateItemFromParsingName)>(kShell32, "SHCreateItemFromParsingName");
+  if (itemOf != nullptr && SUCCEEDED(itemOf(start.c_str(), nullptr, IID_PPV_ARGS(&opening)))) {
     dialog->SetFolder(opening);
     opening->Release();
   }
@@ -44,7 +66,7 @@ FolderAnswer PickFolder(HWND owner, const std::wstring& title, const std::wstrin
     PWSTR path = nullptr;
     if (SUCCEEDED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
       answer.folder = Narrow(path);
-      CoTaskMemFree(path);
+      FreeTaskMemory(path);
     }
     chosen->Release();
   }
@@ -68,13 +90,16 @@ std::optional<std::string> BrowseForFolder(HWND owner, const std::wstring& title
   browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   browse.lpfn = &BrowseStarted;
   browse.lParam = reinterpret_cast<LPARAM>(start.c_str());
-  PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&browse);
+  const auto browseFor = Late<decltype(&SHBrowseForFolderW)>(kShell32, "SHBrowseForFolderW");
+  const auto pathOf = Late<decltype(&SHGetPathFromIDListW)>(kShell32, "SHGetPathFromIDListW");
+  PIDLIST_ABSOLUTE item =
+      browseFor != nullptr && pathOf != nullptr ? browseFor(&browse) : nullptr;
   if (item == nullptr) {
     return std::nullopt;
   }
   std::array<wchar_t, MAX_PATH> path{};
-  const bool found = SHGetPathFromIDListW(item, path.data()) != FALSE;
-  CoTaskMemFree(item);
+  const bool found = pathOf(item, path.data()) != FALSE;
+  FreeTaskMemory(item);
   if (!found) {
     return std::nullopt;
   }
@@ -96,7 +121,8 @@ std::optional<SwatchColour> SystemPrompts::PickColour(HWND owner, SwatchColour i
   choose.rgbResult = initial;  // COLORREF is 0x00BBGGRR as well
   choose.lpCustColors = custom.data();
   choose.Flags = CC_RGBINIT | CC_FULLOPEN;
-  if (ChooseColorW(&choose) == FALSE) {
+  const auto chooseColour = Late<decltype(&ChooseColorW)>(L"comdlg32.dll", "ChooseColorW");
+  if (chooseColour == nullptr || chooseColour(&choose) == FALSE) {
     return std::nullopt;
   }
   return static_cast<SwatchColour>(choose.rgbResult & 0x00FFFFFFU);
@@ -132,7 +158,10 @@ bool SystemPrompts::Ask(HWND owner, const Question& question) {
 std::optional<std::string> SystemPrompts::ChooseFolder(HWND owner, const std::string& title,
                                                        const std::string& start) {
   // Both folder dialogs need COM on this thread; where it is set up already, it stays so.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const auto setUp = Late<decltype(&CoInitializeEx)>(kOle32, "CoInitializeEx");
+  const HRESULT com = setUp != nullptr ? setUp(nullptr, COINIT_APARTMENTTHREADED |
+                                                             COINIT_DISABLE_OLE1DDE)
+                                       : E_FAIL;
   const std::wstring wideTitle = Widen(title);
   const std::wstring wideStart = Widen(start);
   FolderAnswer answer = PickFolder(owner, wideTitle, wideStart);
@@ -140,7 +169,9 @@ std::optional<std::string> SystemPrompts::ChooseFolder(HWND owner, const std::st
     answer.folder = BrowseForFolder(owner, wideTitle, wideStart);
   }
   if (SUCCEEDED(com)) {
-    CoUninitialize();
+    if (const auto stop = Late<decltype(&CoUninitialize)>(kOle32, "CoUninitialize")) {
+      stop();
+    }
   }
   return answer.folder;
 }
