@@ -48,6 +48,16 @@ RECT PixelRect(const Box& twips, int dpi) {
   return {px.left, px.top, px.left + px.width, px.top + px.height};
 }
 
+// Where a control stands in the client area at `dpi`; a combo box's height includes its open
+// list.
+RECT ControlPlace(const ControlRow& row, int dpi) {
+  RECT place = PixelRect(form1::ClientTwips(row), dpi);
+  if (row.kind == Kind::Hotkey) {
+    place.bottom += TwipsToPixels(kDroppedListTwips, dpi);
+  }
+  return place;
+}
+
 // Focusable controls first, in tab order, so that Tab walks them in that order; then the labels,
 // then the frames, which lie beneath everything they hold.
 std::vector<const ControlRow*> CreationOrder() {
@@ -137,6 +147,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       NoteWindowOpened();
       // Laid out once, when the hotkey lists are filled (FillHotkeyLists), not here as well.
       dpi_ = WindowDpi(hwnd_);
+      placedDpi_ = dpi_;
       CreateMenus();
       CreateControls();
       return 0;
@@ -237,8 +248,11 @@ void MainWindow::CreateControls() {
         style |= WS_TABSTOP | BS_OWNERDRAW;
         break;
     }
+    // Made where it stands, so that the first layout at this DPI moves nothing.
+    const RECT place = ControlPlace(*row, dpi_);
     HWND control = CreateWindowExW(
-        exStyle, windowClass, caption.c_str(), style, 0, 0, 0, 0, hwnd_,
+        exStyle, windowClass, caption.c_str(), style, place.left, place.top,
+        place.right - place.left, place.bottom - place.top, hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(form1::ControlId(*row))), instance_, nullptr);
     if (row->kind == Kind::Frame) {
       PaintOwnFrame(control);
@@ -262,26 +276,29 @@ void MainWindow::LayOut(int dpi) {
 void MainWindow::PlaceControls(int dpi) {
   for (const ControlRow& row : form1::Controls()) {
     HWND control = Control(row.name);
-    RECT place = PixelRect(form1::ClientTwips(row), dpi);
-    const int height = place.bottom - place.top;
-    if (row.kind == Kind::Hotkey) {
-      // A combo box's height includes its open list; its text field follows the item height.
-      place.bottom += TwipsToPixels(kDroppedListTwips, dpi);
-    }
+    const RECT place = ControlPlace(row, dpi);
+    const int height = TwipsToPixels(row.height, dpi);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
-                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (dpi != placedDpi_) {
+      SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (row.kind == Kind::Hotkey) {
-      // The field is to be exactly the row's height: set the item height, measure, correct.
+      // The field is to be exactly the row's height (its text field follows the item height):
+      // set the item height, measure, correct once if need be.
       LRESULT item = height - 6;
       for (int attempt = 0; attempt < 2; ++attempt) {
         SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item);
         RECT shown{};
         GetWindowRect(control, &shown);
+        if (shown.bottom - shown.top == height) {
+          break;
+        }
         item += height - (shown.bottom - shown.top);
       }
     }
   }
+  placedDpi_ = dpi;
 }
 
 void MainWindow::SizeWindow(int dpi) {
