@@ -33,7 +33,6 @@ class ByteBuffer {
   // Keeps the first `size` bytes (no more than there are).
   void Shrink(std::size_t size) { size_ = std::min(size, size_); }
 
-
   // Adds `more` at the end; for the rare read that finds more than the system said the file
   // held. The room doubles, so a file that keeps growing is copied a few times, not per piece.
   void Append(std::string_view more) {

@@ -450,8 +450,7 @@ bool IniDocument::Changed() const {
   return std::any_of(keys_.begin(), keys_.end(), [this](const KeyState& state) {
     return state.added ||
            (state.written &&
-            *state.written != Text().substr(state.valueBegin,
-                                                             state.valueEnd - state.valueBegin));
+            *state.written != Text().substr(state.valueBegin, state.valueEnd - state.valueBegin));
   });
 }
 

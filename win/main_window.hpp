@@ -88,7 +88,7 @@ class MainWindow final : public Form1Window<HWND> {
   HWND hwnd_ = nullptr;  // null until start-up has made the window: boxes have no owner then
   HFONT font_ = nullptr;
   int dpi_ = 96;
-  int placedDpi_ = 0;  // the DPI the controls stand at: made there, or placed there since
+  int placedDpi_ = 0;     // the DPI the controls stand at: made there, or placed there since
   bool filling_ = false;  // copying the state into the controls: no handler is to run
   bool exitRequested_ = false;
   HWND lastFocus_ = nullptr;

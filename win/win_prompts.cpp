@@ -45,8 +45,8 @@ struct FolderAnswer {
 FolderAnswer PickFolder(HWND owner, const std::wstring& title, const std::wstring& start) {
   IFileOpenDialog* dialog = nullptr;
   const auto create = Late<decltype(&CoCreateInstance)>(kOle32, "CoCreateInstance");
-  if (create == nullptr || FAILED(create(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                         IID_PPV_ARGS(&dialog)))) {
+  if (create == nullptr ||
+      FAILED(create(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
     return {};
   }
   FolderAnswer answer{true, std::nullopt};
@@ -92,8 +92,7 @@ std::optional<std::string> BrowseForFolder(HWND owner, const std::wstring& title
   browse.lParam = reinterpret_cast<LPARAM>(start.c_str());
   const auto browseFor = Late<decltype(&SHBrowseForFolderW)>(kShell32, "SHBrowseForFolderW");
   const auto pathOf = Late<decltype(&SHGetPathFromIDListW)>(kShell32, "SHGetPathFromIDListW");
-  PIDLIST_ABSOLUTE item =
-      browseFor != nullptr && pathOf != nullptr ? browseFor(&browse) : nullptr;
+  PIDLIST_ABSOLUTE item = browseFor != nullptr && pathOf != nullptr ? browseFor(&browse) : nullptr;
   if (item == nullptr) {
     return std::nullopt;
   }
@@ -159,9 +158,8 @@ std::optional<std::string> SystemPrompts::ChooseFolder(HWND owner, const std::st
                                                        const std::string& start) {
   // Both folder dialogs need COM on this thread; where it is set up already, it stays so.
   const auto setUp = Late<decltype(&CoInitializeEx)>(kOle32, "CoInitializeEx");
-  const HRESULT com = setUp != nullptr ? setUp(nullptr, COINIT_APARTMENTTHREADED |
-                                                             COINIT_DISABLE_OLE1DDE)
-                                       : E_FAIL;
+  const HRESULT com =
+      setUp != nullptr ? setUp(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE) : E_FAIL;
   const std::wstring wideTitle = Widen(title);
   const std::wstring wideStart = Widen(start);
   FolderAnswer answer = PickFolder(owner, wideTitle, wideStart);

@@ -55,8 +55,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
-                    int show) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int show) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   zorvia::bench::EndAtFirstIdleAfterPaint();
@@ -97,10 +96,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
   for (const zorvia::form1::ControlRow& row : zorvia::form1::Controls()) {
     const ClassOfKind kind = ClassOf(row.kind);
     const zorvia::Box box = zorvia::TwipsToPixels(zorvia::form1::ClientTwips(row), dpi);
-    HWND control = CreateWindowExW(kind.exStyle, kind.windowClass, L"Control",
-                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style, box.left,
-                                   box.top, box.width, box.height, window, nullptr, instance,
-                                   nullptr);
+    HWND control =
+        CreateWindowExW(kind.exStyle, kind.windowClass, L"Control",
+                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style, box.left, box.top,
+                        box.width, box.height, window, nullptr, instance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (row.kind == Kind::Hotkey) {
       for (const std::wstring& item : items) {
