@@ -32,9 +32,9 @@ int main(int argc, char* argv[]) {
       return zorvia::bench::ReadOnce(argv[2]).size > 0 ? EXIT_SUCCESS : EXIT_FAILURE;
     }
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s\n", failure.what());
+    (void)std::fprintf(stderr, "%s\n", failure.what());
     return EXIT_FAILURE;
   }
-  std::fprintf(stderr, "usage: %s make BYTES PATH | load PATH | read PATH\n", argv[0]);
+  (void)std::fprintf(stderr, "usage: %s make BYTES PATH | load PATH | read PATH\n", argv[0]);
   return EXIT_FAILURE;
 }

@@ -56,7 +56,7 @@ inline void Append(std::string& bytes, std::string_view more) { bytes.append(mor
 template <typename Buffer, typename ReadSome>
 bool ReadSized(Buffer& bytes, std::size_t expected, std::size_t limit, const ReadSome& readSome,
                const std::function<void(std::string_view)>& progress = {}) {
-  constexpr std::size_t kPiece = 256 * 1024;
+  constexpr std::size_t kPiece = std::size_t{256} * 1024;
   Resize(bytes, std::min(expected, limit));
   const std::size_t sized = bytes.size();
   std::size_t filled = 0;

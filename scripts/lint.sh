@@ -29,9 +29,9 @@ clang-format --dry-run --Werror "${sources[@]}"
 
 # Test files use GoogleTest's macros, which the checks are not meant for; the program's own code
 # is checked file by file, several at a time. A file built for Windows alone (*_windows.cpp) is
-# checked with the Windows program below.
+# checked with the Windows program below, as are the Windows benchmarks (bench/windows/).
 mapfile -t checked < <(git ls-files 'core/*.cpp' 'platform/*.cpp' 'catalogues/*.cpp' 'settings/*.cpp' 'editor/*.cpp' 'ui/*.cpp' 'app/*.cpp' \
-  'fuzz/*.cpp' 'bench/*.cpp' ':!bench/*_test.cpp' ':!*_windows.cpp')
+  'fuzz/*.cpp' 'bench/*.cpp' ':!bench/*_test.cpp' ':!bench/windows/*' ':!*_windows.cpp')
 echo "== clang-tidy (${#checked[@]} files)"
 # WarningsAsErrors in .clang-tidy makes any finding fail the run.
 if ! printf '%s\n' "${checked[@]}" | tidy -p build/default; then
@@ -50,7 +50,7 @@ mingw_cxx="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/
 windows_args=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++
   "--extra-arg=-isystem$mingw_cxx" "--extra-arg=-isystem$mingw_cxx/x86_64-w64-mingw32"
   "--extra-arg=-isystem$mingw_cxx/backward")
-mapfile -t windows < <(git ls-files 'win/*.cpp' 'platform/*_windows.cpp')
+mapfile -t windows < <(git ls-files 'win/*.cpp' 'platform/*_windows.cpp' 'bench/windows/*.cpp')
 echo "== clang-tidy, Windows program and system layer (${#windows[@]} files)"
 if ! printf '%s\n' "${windows[@]}" | tidy -p build/windows "${windows_args[@]}"; then
   echo "clang-tidy found problems in the Windows files (above)" >&2

@@ -20,9 +20,9 @@ namespace {
 using zorvia::form1::Kind;
 
 struct ClassOfKind {
-  const wchar_t* windowClass;
-  DWORD style;
-  DWORD exStyle;
+  const wchar_t* windowClass = L"STATIC";
+  DWORD style = 0;
+  DWORD exStyle = 0;
 };
 
 ClassOfKind ClassOf(Kind kind) {
@@ -38,7 +38,6 @@ ClassOfKind ClassOf(Kind kind) {
     case Kind::Check:
       return {L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0};
     case Kind::Button:
-      return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0};
     case Kind::Swatch:
       return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0};
   }
@@ -65,7 +64,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   windowClass.lpszClassName = L"BareWindow";
   RegisterClassExW(&windowClass);
   HWND window = CreateWindowExW(0, L"BareWindow", L"Bare window",

@@ -5,18 +5,20 @@
 namespace zorvia::bench {
 namespace {
 
-BOOL CALLBACK NoteVisible(HWND window, LPARAM shown) {
+bool g_shown = false;  // NOLINT: what the one timer's walk over the windows found
+
+BOOL CALLBACK NoteVisible(HWND window, LPARAM /*unused*/) {
   if (IsWindowVisible(window) != FALSE) {
-    *reinterpret_cast<bool*>(shown) = true;
+    g_shown = true;
     return FALSE;
   }
   return TRUE;
 }
 
 void CALLBACK OnTimer(HWND /*window*/, UINT /*message*/, UINT_PTR /*id*/, DWORD /*time*/) {
-  bool shown = false;
-  EnumThreadWindows(GetCurrentThreadId(), NoteVisible, reinterpret_cast<LPARAM>(&shown));
-  if (shown && HIWORD(GetQueueStatus(QS_PAINT | QS_POSTMESSAGE | QS_INPUT)) == 0) {
+  g_shown = false;
+  EnumThreadWindows(GetCurrentThreadId(), NoteVisible, 0);
+  if (g_shown && HIWORD(GetQueueStatus(QS_PAINT | QS_POSTMESSAGE | QS_INPUT)) == 0) {
     ExitProcess(0);
   }
 }
