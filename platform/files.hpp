@@ -37,11 +37,16 @@ struct ReadOutcome {
 // the file is rewritten in place instead (not atomic, but the only way to save there).
 [[nodiscard]] Status ReplaceFileContents(const std::string& path, std::string_view bytes);
 
+struct FileStamp;
+
 // The same, with the new content given as pieces written one after the other, so that a caller
 // that changes a few values of a large file hands over the unchanged stretches of the old bytes
-// where they lie instead of copying them into one new buffer first.
+// where they lie instead of copying them into one new buffer first. Given `unchangedSince`, the
+// file must still be that one at the last moment before it is replaced; otherwise nothing is
+// changed and the failure's reason is kChangedMeanwhile (file_guard.hpp).
 [[nodiscard]] Status ReplaceFileContents(const std::string& path,
-                                         std::span<const std::string_view> pieces);
+                                         std::span<const std::string_view> pieces,
+                                         const FileStamp* unchangedSince = nullptr);
 
 // Removes the temporary files that interrupted replaces left beside the file at `path`, as every
 // replace does first; for a save that finds the file already holding its values and so replaces

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_guard.hpp"
 #include "platform/files_shared.hpp"
 
 // The file layer on POSIX systems.
@@ -258,7 +259,8 @@ void RemoveLeftoverTemporaries(const std::string& path) {
   }
 }
 
-Status ReplaceFileContents(const std::string& path, std::span<const std::string_view> pieces) {
+Status ReplaceFileContents(const std::string& path, std::span<const std::string_view> pieces,
+                           const FileStamp* unchangedSince) {
   auto resolved = FinalTarget(path);
   if (!resolved) {
     return resolved.error();
@@ -290,6 +292,9 @@ Status ReplaceFileContents(const std::string& path, std::span<const std::string_
     }
     const int code = errno;
     if (exists && FolderRefusesNewFiles(code)) {
+      if (unchangedSince != nullptr && StampOf(targetName) != *unchangedSince) {
+        return Error{kCouldNotSave, path, std::string(kChangedMeanwhile)};
+      }
       if (const int failure = WriteInPlace(targetName, pieces); failure != 0) {
         return Error{kCouldNotSave, path, SystemReason(failure)};
       }
@@ -318,6 +323,12 @@ Status ReplaceFileContents(const std::string& path, std::span<const std::string_
   if (failure == 0 && ::fsync(fd) != 0) {
     failure = errno;
   }
+  // The last moment another program's write to the file can be noticed before it is replaced.
+  bool changed = false;
+  if (failure == 0 && unchangedSince != nullptr && StampOf(targetName) != *unchangedSince) {
+    failure = EAGAIN;
+    changed = true;
+  }
   // The file stays open, and so locked, until it has its final name. Its content is on disk
   // already, so closing it can report nothing new.
   if (failure == 0 && ::rename(tempName.c_str(), targetName.c_str()) != 0) {
@@ -328,7 +339,8 @@ Status ReplaceFileContents(const std::string& path, std::span<const std::string_
   }
   ::close(fd);
   if (failure != 0) {
-    return Error{kCouldNotSave, path, SystemReason(failure)};
+    return Error{kCouldNotSave, path,
+                 changed ? std::string(kChangedMeanwhile) : SystemReason(failure)};
   }
   SyncFolder(target.parent_path());
   return std::nullopt;

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_guard.hpp"
 #include "platform/files_shared.hpp"
 
 // The file layer on Windows, through the wide-character calls so that every path is reached.
@@ -328,13 +329,20 @@ void RemoveLeftoverTemporaries(const std::string& path) {
   }
 }
 
-Status ReplaceFileContents(const std::string& path, std::span<const std::string_view> pieces) {
+Status ReplaceFileContents(const std::string& path, std::span<const std::string_view> pieces,
+                           const FileStamp* unchangedSince) {
   auto inspected = InspectTarget(path);
   if (!inspected) {
     return inspected.error();
   }
   const SaveTarget& target = inspected.value();
+  const auto changed = [&] {
+    return unchangedSince != nullptr && StampOf(Utf8Of(std::filesystem::path(target.path))) != *unchangedSince;
+  };
   if (target.held) {
+    if (changed()) {
+      return Error{kCouldNotSave, path, std::string(kChangedMeanwhile)};
+    }
     // Another program (the game, a virus scanner) keeps the file open without sharing delete
     // access, so no rename can replace it: the one way left is writing it where it stands.
     return Outcome(path, WriteInPlace(target.path, pieces));
@@ -349,6 +357,11 @@ Status ReplaceFileContents(const std::string& path, std::span<const std::string_
     return Outcome(path, failure);
   }
   const std::wstring& tempName = temporary.value().name;
+  // The last moment another program's write to the file can be noticed before it is replaced.
+  if (changed()) {
+    DeleteFileW(tempName.c_str());
+    return Error{kCouldNotSave, path, std::string(kChangedMeanwhile)};
+  }
   if (!target.exists) {
     return NameNewFile(tempName, target, path);
   }

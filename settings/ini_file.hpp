@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/error.hpp"
+#include "platform/file_guard.hpp"
 
 // The settings file on disk: read whole into a document, and the document put back safely. Every
 // way into the file (a single value, a load, a save) reads and puts back through these.
@@ -19,6 +20,7 @@ class IniDocument;
 struct IniFileContent {
   std::string bytes;
   bool existed = false;
+  os::FileStamp stamp;  // taken before the read: a change during it shows as a change after
 };
 
 // Refuses an existing file that cannot be read, since putting a document back over it would lose
@@ -29,7 +31,10 @@ struct IniFileContent {
 // Puts `document`, opened on the content of the file at `path` (which `existed`), back into it:
 // replaced once, atomically, when a write changed it; otherwise left alone, with only what
 // interrupted saves left beside it removed. A failure carries `what`, the path and the reason.
+// Given `unchangedSince`, a file that is no longer that one is left alone and the failure's
+// reason is os::kChangedMeanwhile.
 [[nodiscard]] Status PutIniFileBack(const std::string& path, bool existed,
-                                    const IniDocument& document, std::string_view what);
+                                    const IniDocument& document, std::string_view what,
+                                    const os::FileStamp* unchangedSince = nullptr);
 
 }  // namespace zorvia

@@ -1,0 +1,87 @@
+#include <windows.h>
+
+#include <cwctype>
+#include <filesystem>
+#include <string>
+
+#include "platform/file_guard.hpp"
+#include "platform/files_shared.hpp"
+
+namespace zorvia::os {
+namespace {
+
+constexpr DWORD kLockPatienceMs = 10000;
+
+// The mutex's name: the file's full path, in one letter case as Windows matches names, hashed
+// so that any length fits (FNV-1a).
+std::wstring LockName(const std::string& path) {
+  std::wstring full = detail::FsPath(path).wstring();
+  if (const DWORD needed = GetFullPathNameW(full.c_str(), 0, nullptr, nullptr); needed > 0) {
+    std::wstring buffer(needed, L'\0');
+    const DWORD got = GetFullPathNameW(full.c_str(), needed, buffer.data(), nullptr);
+    if (got > 0 && got < needed) {
+      buffer.resize(got);
+      full = buffer;
+    }
+  }
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const wchar_t c : full) {
+    hash = (hash ^ static_cast<std::uint64_t>(std::towlower(c))) * 1099511628211ULL;
+  }
+  return L"Local\\ZorviaUtilities.save." + std::to_wstring(hash);
+}
+
+}  // namespace
+
+FileStamp StampOf(const std::string& path) {
+  const std::wstring wide = detail::FsPath(path).wstring();
+  HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return {};
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(file, &info) != FALSE;
+  CloseHandle(file);
+  if (!known) {
+    return {};
+  }
+  auto joined = [](DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+  };
+  return {true, info.dwVolumeSerialNumber, joined(info.nFileIndexHigh, info.nFileIndexLow),
+          joined(info.nFileSizeHigh, info.nFileSizeLow),
+          static_cast<std::int64_t>(
+              joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+}
+
+SaveLock::SaveLock(SaveLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+
+SaveLock::~SaveLock() {
+  if (handle_ != -1) {
+    HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  }
+}
+
+Result<SaveLock> SaveLock::Take(const std::string& path) {
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, LockName(path).c_str());
+  if (mutex == nullptr) {
+    return SaveLock(-1);
+  }
+  // An editor that died while saving leaves the mutex abandoned; its save never replaced the
+  // file half-way, so the next one simply goes ahead.
+  const DWORD waited = WaitForSingleObject(mutex, kLockPatienceMs);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+    return SaveLock(reinterpret_cast<std::intptr_t>(mutex));
+  }
+  CloseHandle(mutex);
+  if (waited == WAIT_TIMEOUT) {
+    return Error{"", path, "another Zorvia Utilities is still saving it"};
+  }
+  return SaveLock(-1);
+}
+
+}  // namespace zorvia::os
