@@ -26,6 +26,26 @@ struct FileStamp {
 // examined) has a stamp that does not exist.
 [[nodiscard]] FileStamp StampOf(const std::string& path);
 
+// The stamp of the file at `path`, held for as long as this lives. POSIX: the file is kept open,
+// so that its inode cannot be freed and given to the next new file, which would otherwise be
+// taken for the same file when it has the same size and a modification time within the same
+// clock tick. Windows: file indexes carry a sequence number that a reused one does not share.
+class PinnedStamp {
+ public:
+  explicit PinnedStamp(const std::string& path);
+  PinnedStamp(const PinnedStamp&) = delete;
+  PinnedStamp& operator=(const PinnedStamp&) = delete;
+  PinnedStamp(PinnedStamp&&) = delete;
+  PinnedStamp& operator=(PinnedStamp&&) = delete;
+  ~PinnedStamp();
+
+  [[nodiscard]] const FileStamp& stamp() const { return stamp_; }
+
+ private:
+  FileStamp stamp_;
+  std::intptr_t handle_ = -1;
+};
+
 // The reason a replace gives when the file was no longer the one its caller read.
 inline constexpr std::string_view kChangedMeanwhile =
     "another program changed the file while it was being saved";

@@ -18,14 +18,42 @@ constexpr auto kLockPatience = std::chrono::seconds(10);
 
 }  // namespace
 
+namespace {
+
+FileStamp StampOfInfo(const struct stat& info) {
+  return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::uint64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
 FileStamp StampOf(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     return {};
   }
-  return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-          static_cast<std::uint64_t>(info.st_size),
-          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  return StampOfInfo(info);
+}
+
+PinnedStamp::PinnedStamp(const std::string& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  struct stat info {};
+  if (fd >= 0 && ::fstat(fd, &info) == 0) {
+    handle_ = fd;
+    stamp_ = StampOfInfo(info);
+  } else if (fd >= 0) {
+    ::close(fd);
+  }
+}
+
+PinnedStamp::~PinnedStamp() {
+  if (handle_ >= 0) {
+    ::close(static_cast<int>(handle_));
+  }
 }
 
 SaveLock::SaveLock(SaveLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }

@@ -56,6 +56,10 @@ FileStamp StampOf(const std::string& path) {
               joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
 }
 
+PinnedStamp::PinnedStamp(const std::string& path) : stamp_(StampOf(path)) {}
+
+PinnedStamp::~PinnedStamp() = default;
+
 SaveLock::SaveLock(SaveLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
 
 SaveLock::~SaveLock() {

@@ -13,7 +13,12 @@ std::string ReadIniFile(const std::string& path) {
 }
 
 Result<IniFileContent> ReadIniFileToChange(const std::string& path, std::string_view what) {
-  const os::FileStamp stamp = os::StampOf(path);
+  return ReadIniFileToChange(path, what, os::PinnedStamp(path));
+}
+
+Result<IniFileContent> ReadIniFileToChange(const std::string& path, std::string_view what,
+                                           const os::PinnedStamp& pin) {
+  const os::FileStamp& stamp = pin.stamp();
   os::ReadOutcome file = os::ReadWholeFile(path);
   if (!file.ok && !file.notFound) {
     return Error{std::string(what), path, "it could not be read: " + file.reason};

@@ -23,6 +23,11 @@ struct IniFileContent {
   os::FileStamp stamp;  // taken before the read: a change during it shows as a change after
 };
 
+// The same, with the file's stamp taken from `pin`, which the caller holds until its replace.
+[[nodiscard]] Result<IniFileContent> ReadIniFileToChange(const std::string& path,
+                                                         std::string_view what,
+                                                         const os::PinnedStamp& pin);
+
 // Refuses an existing file that cannot be read, since putting a document back over it would lose
 // the rest of it; the failure carries `what`, the path and the reason.
 [[nodiscard]] Result<IniFileContent> ReadIniFileToChange(const std::string& path,

@@ -73,7 +73,8 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
     if (!*lock) {
       return {Error{std::string(kNothingSaved), iniPath, lock->error().reason}};
     }
-    Result<IniFileContent> file = ReadIniFileToChange(iniPath, kNothingSaved);
+    const os::PinnedStamp pin(iniPath);
+    Result<IniFileContent> file = ReadIniFileToChange(iniPath, kNothingSaved, pin);
     if (!file) {
       return {file.error()};
     }
