@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -207,6 +208,54 @@ void RemoveStaleTemporaries(const std::filesystem::path& target) {
   }
 }
 
+// Marks a new temporary file as in use until the rename (see RemoveStaleTemporaries), and makes
+// sure it still has its name: another save's clean-up may have taken it for a leftover between
+// its creation and the lock. A file system without locks only loses that protection.
+bool LockedWhileNamed(int fd, const std::string& name) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    return errno != EWOULDBLOCK;
+  }
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Gives the temporary file the target's name; given `unchangedSince`, only while the target is
+// still that file. Linux exchanges the two names in one step and then looks at the file that came
+// out, so that another program's write cannot slip in between a check and the rename; a file
+// that is not the one read goes straight back. Elsewhere the check comes just before the rename.
+// 0, EAGAIN when the file had changed, or the errno of the failure.
+int RenameIfUnchanged(const std::string& tempName, const std::string& targetName, bool exists,
+                      const FileStamp* unchangedSince) {
+  if (unchangedSince != nullptr) {
+    if (StampOf(targetName) != *unchangedSince) {
+      return EAGAIN;
+    }
+#ifdef RENAME_EXCHANGE
+    if (exists) {
+      if (::renameat2(AT_FDCWD, tempName.c_str(), AT_FDCWD, targetName.c_str(),
+                      RENAME_EXCHANGE) == 0) {
+        if (StampOf(tempName) == *unchangedSince) {
+          ::unlink(tempName.c_str());  // the old file, under the temporary name now
+          return 0;
+        }
+        if (::renameat2(AT_FDCWD, tempName.c_str(), AT_FDCWD, targetName.c_str(),
+                        RENAME_EXCHANGE) == 0) {
+          return EAGAIN;
+        }
+        // Ours stays in place and the other file beside it, left for a later clean-up.
+        return 0;
+      }
+      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return errno;
+      }
+    }
+#endif
+  }
+  return ::rename(tempName.c_str(), targetName.c_str()) == 0 ? 0 : errno;
+}
+
 // Folder errors that refuse a new file where the file itself may still be writable.
 bool FolderRefusesNewFiles(int code) { return code == EACCES || code == EPERM || code == EROFS; }
 
@@ -288,7 +337,13 @@ Status ReplaceFileContents(const std::string& path, std::span<const std::string_
     tempName = TemporaryBeside(target, attempt).string();
     fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      break;
+      if (LockedWhileNamed(fd, tempName)) {
+        break;
+      }
+      // Another save's clean-up took it for a leftover in the moment before it was locked.
+      ::close(fd);
+      fd = -1;
+      continue;
     }
     const int code = errno;
     if (exists && FolderRefusesNewFiles(code)) {
@@ -304,10 +359,6 @@ Status ReplaceFileContents(const std::string& path, std::span<const std::string_
       return Error{kCouldNotSave, path, SystemReason(code)};
     }
   }
-  // Marks the file as in use until the rename; see RemoveStaleTemporaries. Best effort: a file
-  // system without locks only loses the protection of a concurrent save.
-  (void)::flock(fd, LOCK_EX | LOCK_NB);
-
   int failure = 0;
   if (exists) {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
@@ -323,17 +374,12 @@ Status ReplaceFileContents(const std::string& path, std::span<const std::string_
   if (failure == 0 && ::fsync(fd) != 0) {
     failure = errno;
   }
-  // The last moment another program's write to the file can be noticed before it is replaced.
-  bool changed = false;
-  if (failure == 0 && unchangedSince != nullptr && StampOf(targetName) != *unchangedSince) {
-    failure = EAGAIN;
-    changed = true;
-  }
   // The file stays open, and so locked, until it has its final name. Its content is on disk
   // already, so closing it can report nothing new.
-  if (failure == 0 && ::rename(tempName.c_str(), targetName.c_str()) != 0) {
-    failure = errno;
+  if (failure == 0) {
+    failure = RenameIfUnchanged(tempName, targetName, exists, unchangedSince);
   }
+  const bool changed = failure == EAGAIN;
   if (failure != 0) {
     ::unlink(tempName.c_str());
   }

@@ -1,8 +1,10 @@
 #include "settings/settings_merge.hpp"
 
 #include <bitset>
+#include <chrono>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "settings/ini_document.hpp"
@@ -14,7 +16,9 @@ namespace zorvia {
 namespace {
 
 constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
-constexpr int kReadings = 5;
+// A file that another program keeps writing is read again this many times at most, a little
+// later each time, so that a burst of its writes can pass.
+constexpr int kReadings = 10;
 
 std::string_view KeyOf(const SchemaRow& row, bool written) {
   return written ? row.keyWritten : row.keyRead;
@@ -155,6 +159,8 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
     if (Status failed = PutIniFileBack(iniPath, file.value().existed, document, kNothingSaved,
                                        &file.value().stamp)) {
       if (failed->reason == os::kChangedMeanwhile) {
+        lock.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(readings));
         continue;
       }
       return {failed};

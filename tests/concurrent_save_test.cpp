@@ -96,11 +96,8 @@ TEST(ConcurrentSaves, KeepEachOthersEditsAndTheOtherProgramsWrites) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
 
-  // Not yet 0 and 1 %: a save can still fail when the other program's clean-up removes the
-  // saver's temporary file in the moment before the saver locks it, and an outside write that
-  // lands between the check of the file and the rename is undone.
-  EXPECT_LE(shared->failedSaves.load(), 2);
-  EXPECT_LE(undone, kOutsideWrites / 20) << undone << " of " << kOutsideWrites << " undone";
+  EXPECT_EQ(shared->failedSaves.load(), 0);
+  EXPECT_LE(undone, kOutsideWrites / 100) << undone << " of " << kOutsideWrites << " undone";
   EXPECT_EQ(store.ReadProfileString("display", "screenshot", "", 100, ini),
             std::to_string(kOutsideWrites));
   EXPECT_EQ(store.ReadProfileString("Active Skill Layer", "Pickpocket", "", 100, ini),
