@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include <cwctype>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -12,8 +12,8 @@ namespace {
 
 constexpr DWORD kLockPatienceMs = 10000;
 
-// The mutex's name: the file's full path, in one letter case as Windows matches names, hashed
-// so that any length fits (FNV-1a).
+// The mutex's name: the file's full path, with its ASCII letters in one case as Windows matches
+// names, hashed so that any length fits (FNV-1a), in hexadecimal.
 std::wstring LockName(const std::string& path) {
   std::wstring full = detail::FsPath(path).wstring();
   if (const DWORD needed = GetFullPathNameW(full.c_str(), 0, nullptr, nullptr); needed > 0) {
@@ -25,10 +25,17 @@ std::wstring LockName(const std::string& path) {
     }
   }
   std::uint64_t hash = 14695981039346656037ULL;
-  for (const wchar_t c : full) {
-    hash = (hash ^ static_cast<std::uint64_t>(std::towlower(c))) * 1099511628211ULL;
+  for (wchar_t c : full) {
+    if (c >= L'A' && c <= L'Z') {
+      c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
+    hash = (hash ^ static_cast<std::uint64_t>(c)) * 1099511628211ULL;
   }
-  return L"Local\\ZorviaUtilities.save." + std::to_wstring(hash);
+  std::wstring name = L"Local\\ZorviaUtilities.save.";
+  for (int shift = 60; shift >= 0; shift -= 4) {
+    name += L"0123456789abcdef"[(hash >> shift) & 0xFU];
+  }
+  return name;
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST(ConcurrentSaves, KeepEachOthersEditsAndTheOtherProgramsWrites) {
     if (store.WriteProfileString("display", "screenshot", value, ini)) {
       continue;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The game writes now and then, not without end; an undoing save would land meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
     if (store.ReadProfileString("display", "screenshot", "", 100, ini) != value) {
       ++undone;
     }
