@@ -28,10 +28,10 @@ class Editor {
 
   // Writes `fields` into the settings file, merged with what another program wrote there since
   // the last load or save (SaveSettingsMerged): `fields` then hold what the window is to show.
-  // `ask` decides the settings both changed (none given: such a save is cancelled). Nothing when saved or cancelled; otherwise the
-  // message that says what was not saved and why. A refused save writes nothing.
-  [[nodiscard]] std::optional<Message> Save(EditorFields& fields,
-                                            const ConflictQuestion& ask = {});
+  // `ask` decides the settings both changed (none given: such a save is cancelled). Nothing when
+  // saved or cancelled; otherwise the message that says what was not saved and why. A refused save
+  // writes nothing.
+  [[nodiscard]] std::optional<Message> Save(EditorFields& fields, const ConflictQuestion& ask = {});
 
   // Reads the settings file again over `fields`, and remembers it afresh.
   void Revert(EditorFields& fields);

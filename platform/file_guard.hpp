@@ -37,7 +37,7 @@ class PinnedStamp {
   PinnedStamp& operator=(const PinnedStamp&) = delete;
   PinnedStamp(PinnedStamp&&) = delete;
   PinnedStamp& operator=(PinnedStamp&&) = delete;
-  ~PinnedStamp();
+  ~PinnedStamp();  // NOLINT(performance-trivially-destructible): closes the file on POSIX
 
   [[nodiscard]] const FileStamp& stamp() const { return stamp_; }
 

@@ -71,7 +71,8 @@ SaveLock::SaveLock(SaveLock&& other) noexcept : handle_(other.handle_) { other.h
 
 SaveLock::~SaveLock() {
   if (handle_ != -1) {
-    HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+    // The handle is kept as the integer the class holds on every system.
+    HANDLE mutex = reinterpret_cast<HANDLE>(handle_);  // NOLINT(performance-no-int-to-ptr)
     ReleaseMutex(mutex);
     CloseHandle(mutex);
   }

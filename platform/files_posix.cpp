@@ -234,8 +234,8 @@ int RenameIfUnchanged(const std::string& tempName, const std::string& targetName
     }
 #ifdef RENAME_EXCHANGE
     if (exists) {
-      if (::renameat2(AT_FDCWD, tempName.c_str(), AT_FDCWD, targetName.c_str(),
-                      RENAME_EXCHANGE) == 0) {
+      if (::renameat2(AT_FDCWD, tempName.c_str(), AT_FDCWD, targetName.c_str(), RENAME_EXCHANGE) ==
+          0) {
         if (StampOf(tempName) == *unchangedSince) {
           ::unlink(tempName.c_str());  // the old file, under the temporary name now
           return 0;

@@ -337,7 +337,8 @@ Status ReplaceFileContents(const std::string& path, std::span<const std::string_
   }
   const SaveTarget& target = inspected.value();
   const auto changed = [&] {
-    return unchangedSince != nullptr && StampOf(Utf8Of(std::filesystem::path(target.path))) != *unchangedSince;
+    return unchangedSince != nullptr &&
+           StampOf(Utf8Of(std::filesystem::path(target.path))) != *unchangedSince;
   };
   if (target.held) {
     if (changed()) {

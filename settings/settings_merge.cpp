@@ -90,9 +90,8 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
     std::bitset<kSchemaRowCount> conflicting;
     for (std::size_t i = 0; i < schema.size(); ++i) {
       const SchemaRow& row = schema[i];
-      const bool changedInFile =
-          document.Read(row.section, row.keyWritten, row.defaultValue, kWhole) !=
-          stored.values.at(i);
+      const bool changedInFile = document.Read(row.section, row.keyWritten, row.defaultValue,
+                                               kWhole) != stored.values.at(i);
       bool keepFile = false;
       if (!Edited(row, fields, stored, actions, iniPath)) {
         keepFile = changedInFile;
@@ -178,8 +177,8 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
                 "another program kept changing it while it was being saved; try again"}};
 }
 
-bool TakeOutsideChanges(EditorFields& fields, const ActionList& actions,
-                        const std::string& iniPath, StoredSettings& stored) {
+bool TakeOutsideChanges(EditorFields& fields, const ActionList& actions, const std::string& iniPath,
+                        StoredSettings& stored) {
   const os::FileStamp stamp = os::StampOf(iniPath);
   if (stamp == stored.stamp) {
     return false;

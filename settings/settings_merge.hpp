@@ -30,8 +30,7 @@ enum class ConflictAnswer { kKeepMine, kKeepFile, kCancel };
 using ConflictQuestion = std::function<ConflictAnswer(const std::vector<std::string>& settings)>;
 
 // LoadSettings (settings_io.hpp), remembering what it read.
-[[nodiscard]] StoredSettings LoadSettingsRemembered(EditorFields& fields,
-                                                    const ActionList& actions,
+[[nodiscard]] StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& actions,
                                                     const std::string& iniPath);
 
 struct MergedSave {
@@ -53,7 +52,7 @@ struct MergedSave {
 // When the file has changed since `stored` was taken, the settings the player has not changed
 // take the file's values, in `fields` and in `stored`; the others stay as typed. True when any
 // field changed.
-bool TakeOutsideChanges(EditorFields& fields, const ActionList& actions,
-                        const std::string& iniPath, StoredSettings& stored);
+bool TakeOutsideChanges(EditorFields& fields, const ActionList& actions, const std::string& iniPath,
+                        StoredSettings& stored);
 
 }  // namespace zorvia

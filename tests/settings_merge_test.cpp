@@ -65,8 +65,8 @@ const MergeCase kMergeCases[] = {
      false},
     {"BothKeepMine", "display", "screenshot", TypeTwenty, "13", kMine, "20", Screenshot, "20",
      true},
-    {"BothKeepTheFiles", "display", "screenshot", TypeTwenty, "13", ConflictAnswer::kKeepFile,
-     "13", Screenshot, "13", true},
+    {"BothKeepTheFiles", "display", "screenshot", TypeTwenty, "13", ConflictAnswer::kKeepFile, "13",
+     Screenshot, "13", true},
     {"BothCancelled", "display", "screenshot", TypeTwenty, "13", ConflictAnswer::kCancel, "13",
      Screenshot, "20", true},
     {"CheckOnlyAnotherProgram", "Eye Candy", "Fading", nullptr, "1", kMine, "1", Fading, "1",
@@ -129,8 +129,7 @@ const LongValueCase kLongValueCases[] = {
     // 9 and more nines match no action: a value the editor otherwise keeps as it stood.
     {"Hotkey", "hotkeys", "sos_f5", '9', [](EditorFields& fields) { fields.Combo1.selection = 3; },
      " 3"},
-    {"Check", "display", "clearview", '0', [](EditorFields& fields) { fields.CVCheck = 0; },
-     " 0"},
+    {"Check", "display", "clearview", '0', [](EditorFields& fields) { fields.CVCheck = 0; }, " 0"},
     {"Colour", "Chat Colours", "colour0_red", '0',
      [](EditorFields& fields) { fields.Command8[0] = 0x050000; }, " 5"},
 };
@@ -145,9 +144,8 @@ TEST_P(LongValueTest, UneditedStaysByteForByteAndEditedIsWrittenAsTyped) {
       SCOPED_TRACE(std::to_string(length) + (edited ? " edited" : " unedited"));
       const ScratchDir dir;
       const std::string ini = dir.File("zorvia.ini");
-      const std::string line =
-          std::string(c.key) + "=" + (c.filler == 'a' ? "a" : "1") +
-          std::string(length - 1, c.filler);
+      const std::string line = std::string(c.key) + "=" + (c.filler == 'a' ? "a" : "1") +
+                               std::string(length - 1, c.filler);
       WriteBytes(ini, "[" + std::string(c.section) + "]\r\n" + line + "\r\n");
       EditorFields fields;
       StoredSettings stored = LoadSettingsRemembered(fields, actions, ini);
