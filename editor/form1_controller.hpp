@@ -101,10 +101,33 @@ class Form1Controller {
   bool busy_ = false;
 };
 
+// The window's event handlers, named after the events they handle: each hands its event to the
+// controller. Both front ends' windows have them through Form1Window.
+class Form1Handlers {
+ public:
+  explicit Form1Handlers(Form1Controller& controller) : controller_(controller) {}
+
+  // "Save Changes", and File > "Save"
+  void Command3_Click() { controller_.Save(); }
+  // "Revert to Saved Values", and File > "Revert to Saved"
+  void Command2_Click() { controller_.Revert(); }
+  // File > "Exit"
+  void MenuFileExit_Click() { controller_.Exit(); }
+  // "About"
+  void MenuAbout_Click() { controller_.About(); }
+  // a "More Information" button
+  void Help_Click(const form1::HelpRow& help) { controller_.Help(help); }
+  // swatch element `index`
+  void Command8_Click(std::size_t index) { controller_.PickColour(index); }
+
+ private:
+  Form1Controller& controller_;
+};
+
 // The part of a front end's main window that every toolkit shares: its controller, and the boxes
 // it opens through the toolkit's prompts, owned by the window once start-up has made it.
 template <typename Owner>
-class Form1Window : public Form1View {
+class Form1Window : public Form1View, public Form1Handlers {
  public:
   [[nodiscard]] Form1Controller& controller() { return controller_; }
   [[nodiscard]] const Form1Controller& controller() const { return controller_; }
@@ -125,7 +148,9 @@ class Form1Window : public Form1View {
   }
 
  protected:
-  explicit Form1Window(PromptsFor<Owner>& prompts) : prompts_(prompts) {}
+  // The handlers hold the controller, made after them, only to call it once events arrive.
+  explicit Form1Window(PromptsFor<Owner>& prompts)
+      : Form1Handlers(controller_), prompts_(prompts) {}
 
   // The window the boxes belong to; null until start-up has made it, so that a box of start-up
   // is owned by no window.
@@ -159,25 +184,6 @@ template <typename Window>
   }
   return window;
 }
-
-// The window's event handlers, named after the events they handle. Each front end's window
-// implements them by handing the event to its controller.
-class Form1Handlers {
- public:
-  Form1Handlers() = default;
-  Form1Handlers(const Form1Handlers&) = delete;
-  Form1Handlers& operator=(const Form1Handlers&) = delete;
-  Form1Handlers(Form1Handlers&&) = delete;
-  Form1Handlers& operator=(Form1Handlers&&) = delete;
-  virtual ~Form1Handlers() = default;
-
-  virtual void Command3_Click() = 0;      // "Save Changes", and File > "Save"
-  virtual void Command2_Click() = 0;      // "Revert to Saved Values", and File > "Revert to Saved"
-  virtual void MenuFileExit_Click() = 0;  // File > "Exit"
-  virtual void MenuAbout_Click() = 0;     // "About"
-  virtual void Help_Click(const form1::HelpRow& help) = 0;  // a "More Information" button
-  virtual void Command8_Click(std::size_t index) = 0;       // swatch element `index`
-};
 
 // Runs the handler of a click on a control or on a menu item; nothing for one that has none.
 void HandleClick(Form1Handlers& handlers, const form1::ControlRow& row);

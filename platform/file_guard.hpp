@@ -2,29 +2,13 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "core/error.hpp"
+#include "platform/files.hpp"
 
 // What lets a save notice that another program changed the settings file since it was read, and
 // lets instances of this editor take turns at saving it.
 namespace zorvia::os {
-
-// Which file stands at a path, and how large and how new it is: a replace by another program
-// changes the identity, a write in place the size or the modification time.
-struct FileStamp {
-  bool exists = false;
-  std::uint64_t device = 0;
-  std::uint64_t identity = 0;  // the inode, or the file index on Windows
-  std::uint64_t size = 0;
-  std::int64_t modified = 0;  // nanoseconds (POSIX) or 100-nanosecond ticks (Windows)
-
-  bool operator==(const FileStamp&) const = default;
-};
-
-// The stamp of the file at `path`, through links. A missing file (or one that cannot be
-// examined) has a stamp that does not exist.
-[[nodiscard]] FileStamp StampOf(const std::string& path);
 
 // The stamp of the file at `path`, held for as long as this lives. POSIX: the file is kept open,
 // so that its inode cannot be freed and given to the next new file, which would otherwise be
@@ -45,10 +29,6 @@ class PinnedStamp {
   FileStamp stamp_;
   std::intptr_t handle_ = -1;
 };
-
-// The reason a replace gives when the file was no longer the one its caller read.
-inline constexpr std::string_view kChangedMeanwhile =
-    "another program changed the file while it was being saved";
 
 // Held for the whole of a save, so that two editors never merge over the same reading of the
 // file. POSIX: an flock on the file's folder, which leaves no file behind and never blocks the

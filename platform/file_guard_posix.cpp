@@ -20,21 +20,19 @@ constexpr auto kLockPatience = std::chrono::seconds(10);
 
 namespace {
 
+// As the file layer stamps the file it reads and the one it replaces.
 FileStamp StampOfInfo(const struct stat& info) {
-  return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-          static_cast<std::uint64_t>(info.st_size),
-          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.size = static_cast<std::uint64_t>(info.st_size);
+  stamp.modifiedSeconds = info.st_mtim.tv_sec;
+  stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+  stamp.device = info.st_dev;
+  stamp.fileId = info.st_ino;
+  return stamp;
 }
 
 }  // namespace
-
-FileStamp StampOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    return {};
-  }
-  return StampOfInfo(info);
-}
 
 PinnedStamp::PinnedStamp(const std::string& path) {
   int fd = -1;

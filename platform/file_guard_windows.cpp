@@ -40,30 +40,11 @@ std::wstring LockName(const std::string& path) {
 
 }  // namespace
 
-FileStamp StampOf(const std::string& path) {
-  const std::wstring wide = detail::FsPath(path).wstring();
-  HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return {};
+PinnedStamp::PinnedStamp(const std::string& path) {
+  if (Result<FileStamp> now = CurrentStamp(path)) {
+    stamp_ = now.value();
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = GetFileInformationByHandle(file, &info) != FALSE;
-  CloseHandle(file);
-  if (!known) {
-    return {};
-  }
-  auto joined = [](DWORD high, DWORD low) {
-    return (static_cast<std::uint64_t>(high) << 32) | low;
-  };
-  return {true, info.dwVolumeSerialNumber, joined(info.nFileIndexHigh, info.nFileIndexLow),
-          joined(info.nFileSizeHigh, info.nFileSizeLow),
-          static_cast<std::int64_t>(
-              joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
 }
-
-PinnedStamp::PinnedStamp(const std::string& path) : stamp_(StampOf(path)) {}
 
 PinnedStamp::~PinnedStamp() = default;
 

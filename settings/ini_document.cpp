@@ -425,7 +425,9 @@ void IniDocument::PutAddedLines(Output& out, const SectionState& section) const 
 
 void IniDocument::PutAppendedSection(Output& out, std::size_t index) const {
   // A new section starts on a line of its own, unless nothing but a byte-order mark is before.
-  if (out.size > 0 && !IsBreak(out.pieces.back().back()) && !out.Is(kUtf8Mark)) {
+  // A UTF-16 file's mark is not in its 8-bit form: a U+FEFF there is a second one, which is text
+  // of the first line.
+  if (out.size > 0 && !IsBreak(out.pieces.back().back()) && (utf16_ || !out.Is(kUtf8Mark))) {
     out.Put(lineBreak_);
   }
   out.Put("[");

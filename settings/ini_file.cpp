@@ -1,5 +1,6 @@
 #include "settings/ini_file.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "platform/files.hpp"
@@ -13,17 +14,21 @@ std::string ReadIniFile(const std::string& path) {
 }
 
 Result<IniFileContent> ReadIniFileToChange(const std::string& path, std::string_view what) {
-  return ReadIniFileToChange(path, what, os::PinnedStamp(path));
-}
-
-Result<IniFileContent> ReadIniFileToChange(const std::string& path, std::string_view what,
-                                           const os::PinnedStamp& pin) {
-  const os::FileStamp& stamp = pin.stamp();
   os::ReadOutcome file = os::ReadWholeFile(path);
   if (!file.ok && !file.notFound) {
     return Error{std::string(what), path, "it could not be read: " + file.reason};
   }
-  return IniFileContent{std::move(file.bytes), file.ok, stamp};
+  return IniFileContent{std::move(file.bytes), file.ok, file.stamp};
+}
+
+Result<IniFileContent> ReadIniFileToChange(const std::string& path, std::string_view what,
+                                           const os::PinnedStamp& pin) {
+  Result<IniFileContent> content = ReadIniFileToChange(path, what);
+  if (content) {
+    // The file held open: when the bytes came from a newer one, the save sees it changed.
+    content.value().stamp = pin.stamp();
+  }
+  return content;
 }
 
 Status PutIniFileBack(const std::string& path, bool existed, const IniDocument& document,
@@ -34,12 +39,10 @@ Status PutIniFileBack(const std::string& path, bool existed, const IniDocument& 
     return std::nullopt;
   }
   std::string storage;
-  if (auto failure = os::ReplaceFileContents(path, document.Pieces(storage), unchangedSince)) {
-    failure->what = what;
-    failure->path = path;
-    return failure;
-  }
-  return std::nullopt;
+  return os::SaveFileContents(path, document.Pieces(storage),
+                              unchangedSince != nullptr ? std::optional(*unchangedSince)
+                                                        : std::nullopt)
+      .AsStatus(what, path);
 }
 
 }  // namespace zorvia

@@ -20,7 +20,7 @@ class IniDocument;
 struct IniFileContent {
   std::string bytes;
   bool existed = false;
-  os::FileStamp stamp;  // taken before the read: a change during it shows as a change after
+  os::FileStamp stamp;  // the file these bytes came from
 };
 
 // The same, with the file's stamp taken from `pin`, which the caller holds until its replace.
@@ -37,7 +37,7 @@ struct IniFileContent {
 // replaced once, atomically, when a write changed it; otherwise left alone, with only what
 // interrupted saves left beside it removed. A failure carries `what`, the path and the reason.
 // Given `unchangedSince`, a file that is no longer that one is left alone and the failure's
-// reason is os::kChangedMeanwhile.
+// reason is os::kChangedSinceRead.
 [[nodiscard]] Status PutIniFileBack(const std::string& path, bool existed,
                                     const IniDocument& document, std::string_view what,
                                     const os::FileStamp* unchangedSince = nullptr);

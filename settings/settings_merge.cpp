@@ -55,7 +55,8 @@ bool Edited(const SchemaRow& row, const EditorFields& fields, const StoredSettin
 StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& actions,
                                       const std::string& iniPath) {
   StoredSettings stored;
-  stored.stamp = os::StampOf(iniPath);
+  const os::PinnedStamp pin(iniPath);
+  stored.stamp = pin.stamp();
   const IniDocument document(ReadIniFile(iniPath), SchemaKeys(false));
   LoadSettings(fields, actions, document);
   stored.fields = fields;
@@ -157,7 +158,7 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
     ++readings;
     if (Status failed = PutIniFileBack(iniPath, file.value().existed, document, kNothingSaved,
                                        &file.value().stamp)) {
-      if (failed->reason == os::kChangedMeanwhile) {
+      if (failed->reason == os::kChangedSinceRead) {
         lock.reset();
         std::this_thread::sleep_for(std::chrono::milliseconds(readings));
         continue;
@@ -170,7 +171,8 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
     for (std::size_t i = 0; i < kSchemaRowCount; ++i) {
       Remember(document, true, i, stored);
     }
-    stored.stamp = os::StampOf(iniPath);
+    const Result<os::FileStamp> saved = os::CurrentStamp(iniPath);
+    stored.stamp = saved ? saved.value() : os::FileStamp{};
     return {};
   }
   return {Error{std::string(kNothingSaved), iniPath,
@@ -179,7 +181,8 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
 
 bool TakeOutsideChanges(EditorFields& fields, const ActionList& actions, const std::string& iniPath,
                         StoredSettings& stored) {
-  const os::FileStamp stamp = os::StampOf(iniPath);
+  const Result<os::FileStamp> now = os::CurrentStamp(iniPath);
+  const os::FileStamp stamp = now ? now.value() : os::FileStamp{};
   if (stamp == stored.stamp) {
     return false;
   }

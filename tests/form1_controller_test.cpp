@@ -32,6 +32,8 @@ std::string Hex(SwatchColour colour) {
 // as the case says, and hands its events to the controller as the front ends do.
 class FakeView final : public Form1View, public Form1Handlers {
  public:
+  FakeView() : Form1Handlers(controller) {}
+
   EditorFields ReadFields() const override {
     calls.emplace_back("ReadFields");
     return fields;
@@ -86,13 +88,6 @@ class FakeView final : public Form1View, public Form1Handlers {
   }
   void OpenAbout() override { calls.emplace_back("OpenAbout"); }
   void Exit() override { calls.emplace_back("Exit"); }
-
-  void Command3_Click() override { controller.Save(); }
-  void Command2_Click() override { controller.Revert(); }
-  void MenuFileExit_Click() override { controller.Exit(); }
-  void MenuAbout_Click() override { controller.About(); }
-  void Help_Click(const form1::HelpRow& help) override { controller.Help(help); }
-  void Command8_Click(std::size_t index) override { controller.PickColour(index); }
 
   Form1Controller controller{*this};
   mutable std::vector<std::string> calls;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/file_guard.hpp"
-#include "platform/files.hpp"
 #include "settings/profile_store.hpp"
 #include "settings/settings_merge.hpp"
 #include "test_support.hpp"
@@ -193,25 +192,6 @@ TEST(SaveLock, HoldersOfOneFileTakeTurns) {
   first.join();
   second.join();
   EXPECT_EQ(overlaps.load(), 0);
-}
-
-// A replace that was told which file it read refuses one that another program replaced since.
-TEST(FileStamp, ReplaceRefusesAFileChangedSinceItWasRead) {
-  const ScratchDir dir;
-  const std::string ini = dir.File("zorvia.ini");
-  WriteBytes(ini, "[s]\r\nk=1\r\n");
-  const os::FileStamp read = os::StampOf(ini);
-  EXPECT_TRUE(read.exists);
-  EXPECT_EQ(os::StampOf(ini), read);
-  ASSERT_EQ(ProfileStore().WriteProfileString("s", "k", "22", ini), std::nullopt);
-  const std::string_view mine = "[s]\r\nk=3\r\n";
-  const Status refused = os::ReplaceFileContents(ini, {&mine, 1}, &read);
-  ASSERT_TRUE(refused.has_value());
-  EXPECT_EQ(refused->reason, os::kChangedMeanwhile);
-  EXPECT_EQ(ReadBytes(ini), "[s]\r\nk=22\r\n");
-  const os::FileStamp now = os::StampOf(ini);
-  EXPECT_EQ(os::ReplaceFileContents(ini, {&mine, 1}, &now), std::nullopt);
-  EXPECT_EQ(ReadBytes(ini), mine);
 }
 
 }  // namespace

@@ -329,18 +329,6 @@ void Form1::Exit() {
   QCoreApplication::exit(0);
 }
 
-void Form1::Command3_Click() { controller().Save(); }
-
-void Form1::Command2_Click() { controller().Revert(); }
-
-void Form1::MenuFileExit_Click() { controller().Exit(); }
-
-void Form1::MenuAbout_Click() { controller().About(); }
-
-void Form1::Help_Click(const form1::HelpRow& help) { controller().Help(help); }
-
-void Form1::Command8_Click(std::size_t index) { controller().PickColour(index); }
-
 std::unique_ptr<Form1> StartEditor(Prompts& prompts,
                                    const std::optional<std::string>& gameDirectory,
                                    std::ostream& err) {

@@ -474,16 +474,4 @@ void MainWindow::Exit() {
   PostQuitMessage(0);
 }
 
-void MainWindow::Command3_Click() { controller().Save(); }
-
-void MainWindow::Command2_Click() { controller().Revert(); }
-
-void MainWindow::MenuFileExit_Click() { controller().Exit(); }
-
-void MainWindow::MenuAbout_Click() { controller().About(); }
-
-void MainWindow::Help_Click(const form1::HelpRow& help) { controller().Help(help); }
-
-void MainWindow::Command8_Click(std::size_t index) { controller().PickColour(index); }
-
 }  // namespace zorvia::win
