@@ -39,9 +39,9 @@ Status PutIniFileBack(const std::string& path, bool existed, const IniDocument& 
     return std::nullopt;
   }
   std::string storage;
-  return os::SaveFileContents(path, document.Pieces(storage),
-                              unchangedSince != nullptr ? std::optional(*unchangedSince)
-                                                        : std::nullopt)
+  return os::SaveFileContents(
+             path, document.Pieces(storage),
+             unchangedSince != nullptr ? std::optional(*unchangedSince) : std::nullopt)
       .AsStatus(what, path);
 }
 
