@@ -76,15 +76,35 @@ void Form1Controller::Report(const Message& failure, std::ostream& err) {
 }
 
 void Form1Controller::Save() {
-  if (const std::optional<Message> failed = editor_->Save(view_.ReadFields())) {
+  busy_ = true;
+  EditorFields fields = view_.ReadFields();
+  const EditorFields typed = fields;
+  const std::optional<Message> failed =
+      editor_->Save(fields, [this](const std::vector<std::string>& settings) {
+        return ConflictAnswerOf(view_.Choose(ConflictChoice(settings)));
+      });
+  if (failed) {
     view_.ShowMessage(*failed);
+  } else if (fields != typed) {
+    view_.ShowFields(fields);  // the values another program wrote, which the save kept
   }
+  busy_ = false;
 }
 
 void Form1Controller::Revert() {
   EditorFields fields = view_.ReadFields();
   editor_->Revert(fields);
   view_.ShowFields(fields);
+}
+
+void Form1Controller::Activated() {
+  if (!editor_ || busy_) {
+    return;
+  }
+  EditorFields fields = view_.ReadFields();
+  if (editor_->TakeOutsideChanges(fields)) {
+    view_.ShowFields(fields);
+  }
 }
 
 void Form1Controller::Exit() { view_.Exit(); }

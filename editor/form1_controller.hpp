@@ -43,6 +43,8 @@ class Form1View {
 
   virtual void ShowMessage(const Message& message) = 0;
   [[nodiscard]] virtual bool Ask(const Question& question) = 0;
+  // The index of the button of `choice` pressed; the last for Esc or the close button.
+  [[nodiscard]] virtual std::size_t Choose(const Choice& choice) = 0;
   [[nodiscard]] virtual std::optional<SwatchColour> PickColour(SwatchColour initial) = 0;
   [[nodiscard]] virtual std::optional<std::string> ChooseFolder(const std::string& title,
                                                                 const std::string& start) = 0;
@@ -74,8 +76,10 @@ class Form1Controller {
   // The started editor: the paths and the action list; null before start-up has succeeded.
   [[nodiscard]] const Editor* editor() const { return editor_ ? &*editor_ : nullptr; }
 
-  // The commands. Save says only what was not saved; revert reads the file again over the
-  // fields; a colour pick keeps a confirmed colour and changes nothing when cancelled.
+  // The commands. Save merges with what another program wrote since the load (Editor::Save),
+  // asks when both changed a setting, shows the file's values it kept and says only what was not
+  // saved; revert reads the file again over the fields; a colour pick keeps a confirmed colour
+  // and changes nothing when cancelled.
   void Save();
   void Revert();
   void Exit();
@@ -83,12 +87,18 @@ class Form1Controller {
   void Help(const form1::HelpRow& help);
   void PickColour(std::size_t index);
 
+  // The window has become active again: when the file changed meanwhile, the settings the
+  // player has not touched show its new values. Nothing while a command of the window runs (its
+  // boxes deactivate the window too).
+  void Activated();
+
  private:
   [[nodiscard]] Status Open(Editor editor, const EditorFields& fields);
   void Report(const Message& failure, std::ostream& err);
 
   Form1View& view_;
   std::optional<Editor> editor_;
+  bool busy_ = false;
 };
 
 // The window's event handlers, named after the events they handle: each hands its event to the
@@ -125,6 +135,9 @@ class Form1Window : public Form1View, public Form1Handlers {
   void ShowMessage(const Message& message) override { prompts_.ShowMessage(BoxOwner(), message); }
   [[nodiscard]] bool Ask(const Question& question) override {
     return prompts_.Ask(BoxOwner(), question);
+  }
+  [[nodiscard]] std::size_t Choose(const Choice& choice) override {
+    return prompts_.Choose(BoxOwner(), choice);
   }
   [[nodiscard]] std::optional<SwatchColour> PickColour(SwatchColour initial) override {
     return prompts_.PickColour(BoxOwner(), initial);

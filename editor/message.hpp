@@ -35,4 +35,13 @@ struct Question {
   bool operator==(const Question&) const = default;
 };
 
+// A message box that offers a choice: the message, with a button of its own for each answer in
+// place of OK. Esc and the close button give the last answer.
+struct Choice {
+  Message message;
+  std::vector<std::string> buttons;
+
+  bool operator==(const Choice&) const = default;
+};
+
 }  // namespace zorvia

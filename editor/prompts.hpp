@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,13 @@ class PromptsFor {
   // presses its accept button, false for the other, Esc or the close button. A seam that does
   // not answer it declines.
   virtual bool Ask(Owner /*owner*/, const Question& /*question*/) { return false; }
+
+  // A box like ShowMessage with the choice's buttons instead of OK: the index of the button
+  // pressed; Esc and the close button give the last. A seam that does not answer it gives the
+  // last.
+  virtual std::size_t Choose(Owner /*owner*/, const Choice& choice) {
+    return choice.buttons.empty() ? 0 : choice.buttons.size() - 1;
+  }
 
   // The folder dialog titled `title`, opened in `start`: the chosen folder as a path the file
   // layer takes, or nothing when cancelled. A seam that does not answer it cancels.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -53,6 +54,14 @@ const PosixCalls& SystemCalls() {
       ::fsetxattr,
       ::flock,
       ::rename,
+      [](const char* from, const char* to) {
+#ifdef RENAME_EXCHANGE
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
+#else
+        errno = ENOSYS;
+        return -1;
+#endif
+      },
       ::unlink,
       ::mkdir,
   };
@@ -732,6 +741,34 @@ bool Matches(const std::optional<FileStamp>& expected, const std::string& target
   return S_ISREG(info.st_mode) && StampOf(info) == *expected;
 }
 
+enum class Exchange { kPlaced, kChanged, kFailed, kUnsupported };
+
+// Where the system can, the new file and the old swap names in one step and the file that came
+// out is looked at: one that is not the file read (another program replaced it after the last
+// check) swaps straight back, so that no write of another program can fall between a check and
+// the rename. kPlaced: the new content has the name and the old file is gone. kChanged: the
+// file had changed; the temporary file holds the new content again. kFailed: `failure` says
+// why, nothing changed. kUnsupported: the caller renames.
+Exchange ExchangeIfStill(const std::string& tempName, const std::string& targetName,
+                         const FileStamp& expected, int& failure) {
+  if (Retried([&] { return Calls().exchange(tempName.c_str(), targetName.c_str()); }) != 0) {
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+      return Exchange::kUnsupported;
+    }
+    failure = errno;
+    return Exchange::kFailed;
+  }
+  if (Matches(expected, tempName)) {
+    Retried([&] { return Calls().unlink(tempName.c_str()); });  // the old file, by its new name
+    return Exchange::kPlaced;
+  }
+  if (Retried([&] { return Calls().exchange(tempName.c_str(), targetName.c_str()); }) == 0) {
+    return Exchange::kChanged;
+  }
+  // The new content keeps the name; the other file stays beside it for a later clean-up.
+  return Exchange::kPlaced;
+}
+
 // The temporary file beside the target takes everything the file is but its permissions, then
 // the new content, then the permissions (and ACL) just before it takes the name; until then only
 // its owner may read it. Whatever of the file it cannot keep sends the save to WriteInPlace.
@@ -797,8 +834,22 @@ Replaced ReplaceAtomically(const fs::path& target, const Existing& file,
   if (failure == 0 && !inPlace) {
     changed = !Matches(expected, targetName);
   }
+  bool placed = false;
+  if (failure == 0 && !inPlace && !changed && expected && file.exists()) {
+    switch (ExchangeIfStill(tempName, targetName, *expected, failure)) {
+      case Exchange::kPlaced:
+        placed = true;
+        break;
+      case Exchange::kChanged:
+        changed = true;
+        break;
+      case Exchange::kFailed:
+      case Exchange::kUnsupported:
+        break;
+    }
+  }
   // The temporary file stays open, and so locked, until it has its final name.
-  if (failure == 0 && !inPlace && !changed &&
+  if (failure == 0 && !inPlace && !changed && !placed &&
       Retried([&] { return Calls().rename(tempName.c_str(), targetName.c_str()); }) != 0) {
     failure = errno;
     if (file.exists() && RefusesNewName(failure)) {

@@ -31,6 +31,9 @@ struct PosixCalls {
   int (*fsetxattr)(int fd, const char* name, const void* value, std::size_t size, int flags);
   int (*flock)(int fd, int operation);
   int (*rename)(const char* from, const char* to);
+  // Swaps the names of two files in one step (Linux's renameat2 with RENAME_EXCHANGE); fails
+  // with ENOSYS where the system has no such call.
+  int (*exchange)(const char* from, const char* to);
   int (*unlink)(const char* path);
   int (*mkdir)(const char* path, mode_t mode);
 };

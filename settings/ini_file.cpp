@@ -1,5 +1,6 @@
 #include "settings/ini_file.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "platform/files.hpp"
@@ -28,18 +29,31 @@ Result<IniFileContent> ReadIniFileToChange(const std::string& path, std::string_
   if (!file.ok && !file.notFound) {
     return Error{std::string(what), path, "it could not be read: " + file.reason};
   }
-  return IniFileContent{std::move(file.bytes), file.ok};
+  return IniFileContent{std::move(file.bytes), file.ok, file.stamp};
+}
+
+Result<IniFileContent> ReadIniFileToChange(const std::string& path, std::string_view what,
+                                           const os::PinnedStamp& pin) {
+  Result<IniFileContent> content = ReadIniFileToChange(path, what);
+  if (content) {
+    // The file held open: when the bytes came from a newer one, the save sees it changed.
+    content.value().stamp = pin.stamp();
+  }
+  return content;
 }
 
 Status PutIniFileBack(const std::string& path, bool existed, const IniDocument& document,
-                      std::string_view what) {
+                      std::string_view what, const os::FileStamp* unchangedSince) {
   if (existed && !document.Changed()) {
     // The file already holds every value; only what an interrupted save left beside it goes.
     os::RemoveLeftoverTemporaries(path);
     return std::nullopt;
   }
   std::string storage;
-  return os::SaveFileContents(path, document.Pieces(storage)).AsStatus(what, path);
+  return os::SaveFileContents(
+             path, document.Pieces(storage),
+             unchangedSince != nullptr ? std::optional(*unchangedSince) : std::nullopt)
+      .AsStatus(what, path);
 }
 
 }  // namespace zorvia

@@ -5,6 +5,7 @@
 
 #include "core/byte_buffer.hpp"
 #include "core/error.hpp"
+#include "platform/file_guard.hpp"
 
 // The settings file on disk: read whole into a document, and the document put back safely. Every
 // way into the file (a single value, a load, a save) reads and puts back through these.
@@ -25,7 +26,13 @@ class IniKeys;
 struct IniFileContent {
   ByteBuffer bytes;
   bool existed = false;
+  os::FileStamp stamp;  // the file these bytes came from
 };
+
+// The same, with the file's stamp taken from `pin`, which the caller holds until its replace.
+[[nodiscard]] Result<IniFileContent> ReadIniFileToChange(const std::string& path,
+                                                         std::string_view what,
+                                                         const os::PinnedStamp& pin);
 
 // Refuses an existing file that cannot be read, since putting a document back over it would lose
 // the rest of it; the failure carries `what`, the path and the reason.
@@ -35,7 +42,10 @@ struct IniFileContent {
 // Puts `document`, opened on the content of the file at `path` (which `existed`), back into it:
 // replaced once, atomically, when a write changed it; otherwise left alone, with only what
 // interrupted saves left beside it removed. A failure carries `what`, the path and the reason.
+// Given `unchangedSince`, a file that is no longer that one is left alone and the failure's
+// reason is os::kChangedSinceRead.
 [[nodiscard]] Status PutIniFileBack(const std::string& path, bool existed,
-                                    const IniDocument& document, std::string_view what);
+                                    const IniDocument& document, std::string_view what,
+                                    const os::FileStamp* unchangedSince = nullptr);
 
 }  // namespace zorvia

@@ -83,6 +83,8 @@ Result<std::string> HotkeyValue(const SchemaRow& row, const HotkeyField& hotkey,
                iniPath, ""};
 }
 
+}  // namespace
+
 // The schema's keys as a load asks for them or as a save writes them, matched once.
 const IniKeys& SchemaKeys(bool written) {
   static const std::array<IniKeys, 2> kKeys = [] {
@@ -98,8 +100,6 @@ const IniKeys& SchemaKeys(bool written) {
   }();
   return kKeys.at(written ? 1 : 0);
 }
-
-}  // namespace
 
 // Members are assigned in place so that a revert reuses the texts' storage.
 void LoadValue(const SchemaRow& row, std::string value, EditorFields& fields,

@@ -27,6 +27,12 @@ concept SettingsDocument = requires(const Document& document, Document& changed,
   { changed.Write(text, text, text) } -> std::convertible_to<std::optional<std::string>>;
 };
 
+class IniKeys;
+
+// The schema's keys as a load asks for them (`written` false) or as a save writes them, matched
+// once for every document opened on them.
+[[nodiscard]] const IniKeys& SchemaKeys(bool written);
+
 inline constexpr std::string_view kNothingSaved =
     "Could not save the settings file; nothing in it was changed";
 

@@ -155,6 +155,9 @@ PosixCalls FaultyCalls() {
   calls.rename = [](const char* from, const char* to) {
     return Fails("rename") ? -1 : Real().rename(from, to);
   };
+  calls.exchange = [](const char* from, const char* to) {
+    return Fails("exchange") ? -1 : Real().exchange(from, to);
+  };
   calls.unlink = [](const char* path) { return Fails("unlink") ? -1 : Real().unlink(path); };
   calls.mkdir = [](const char* path, mode_t mode) {
     return Fails("mkdir") ? -1 : Real().mkdir(path, mode);

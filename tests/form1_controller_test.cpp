@@ -61,6 +61,18 @@ class FakeView final : public Form1View, public Form1Handlers {
     }
     return answer;
   }
+  std::size_t Choose(const Choice& choice) override {
+    std::string call = "Choose";
+    for (const std::string& button : choice.buttons) {
+      call += (call == "Choose" ? " " : "|") + button;
+    }
+    calls.push_back(call);
+    const std::size_t answer = choices.empty() ? choice.buttons.size() - 1 : choices.front();
+    if (!choices.empty()) {
+      choices.pop_front();
+    }
+    return answer;
+  }
   std::optional<SwatchColour> PickColour(SwatchColour initial) override {
     calls.push_back("PickColour " + Hex(initial));
     return colourAnswer;
@@ -83,7 +95,18 @@ class FakeView final : public Form1View, public Form1Handlers {
   std::deque<bool> answers;                        // run out: the player closes
   std::deque<std::optional<std::string>> folders;  // nothing: the folder dialog is cancelled
   std::optional<SwatchColour> colourAnswer;        // nothing: the colour dialog is cancelled
+  std::deque<std::size_t> choices;                 // run out: the last button (Cancel)
 };
+
+// The game's file after another program changed Pickpocket (to 55) and the screenshot number
+// (to 13) since the load, and the player's own change of Pickpocket to 9.
+void ChangedByBoth(FakeView& view, const std::string& gameFolder) {
+  std::string changed = testing::kGameIni;
+  changed.replace(changed.find("Pickpocket=4"), 12, "Pickpocket=55");
+  changed.replace(changed.find("screenshot=12"), 13, "screenshot=13");
+  testing::WriteBytes((std::filesystem::path(gameFolder) / "zorvia.ini").string(), changed);
+  view.fields.Text1 = "9";
+}
 
 // A click on a control or a menu item of the loaded window, or start-up.
 struct Case {
@@ -103,6 +126,28 @@ const Case kCases[] = {
        view.fields.Combo1 = HotkeyField{-1, "Nothing Such", {}};
      },
      {"ReadFields", "ShowMessage Zorvia Utilities"}},
+    // Both changed Pickpocket: one question; the screenshot number, which only the other
+    // program changed, is kept and shown whatever the answer.
+    {"SaveConflictKeepMine",
+     "Command3",
+     [](FakeView& view, const std::string& gameFolder) {
+       ChangedByBoth(view, gameFolder);
+       view.choices = {0};
+     },
+     {"ReadFields", "Choose Keep Mine|Keep the File's|Cancel", "ShowFields"}},
+    {"SaveConflictKeepFiles",
+     "Command3",
+     [](FakeView& view, const std::string& gameFolder) {
+       ChangedByBoth(view, gameFolder);
+       view.choices = {1};
+     },
+     {"ReadFields", "Choose Keep Mine|Keep the File's|Cancel", "ShowFields"}},
+    {"SaveConflictCancelled",
+     "Command3",
+     ChangedByBoth,
+     {"ReadFields", "Choose Keep Mine|Keep the File's|Cancel"}},
+    {"ActivatedAfterAnotherProgramWrote", "Activated", ChangedByBoth, {"ReadFields", "ShowFields"}},
+    {"ActivatedWithTheFileUnchanged", "Activated", nullptr, {"ReadFields"}},
     {"Revert", "MenuFileRevert", nullptr, {"ReadFields", "ShowFields"}},
     {"Exit", "MenuFileExit", nullptr, {"Exit"}},
     {"About", "MenuAbout", nullptr, {"OpenAbout"}},
@@ -147,6 +192,9 @@ TEST_P(Form1ControllerTest, MakesTheViewCallsOfItsCommand) {
     view.calls.clear();
     if (c.arrange != nullptr) {
       c.arrange(view, game.path());
+    }
+    if (std::string_view(c.click) == "Activated") {
+      view.controller.Activated();
     }
     if (const form1::ControlRow* row = form1::FindControl(c.click)) {
       HandleClick(view, *row);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -42,6 +43,13 @@ constexpr const char* kKeptValueProperty = "keptValue";
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
+
+bool Form1::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    controller().Activated();
+  }
+  return QMainWindow::event(event);
+}
 
 Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), Form1Window(prompts) {
   setObjectName(QStringLiteral("Form1"));

@@ -42,6 +42,10 @@ class Form1 : public QMainWindow, public Form1Window<QWidget*> {
 
   [[nodiscard]] const GamePaths& paths() const { return controller().editor()->paths(); }
 
+ protected:
+  // Activation tells the controller, as the game may have written the file meanwhile.
+  bool event(QEvent* event) override;
+
  private:
   void CreateMenus();
   void CreateControls();

@@ -1,5 +1,8 @@
 #include "ui/prompts.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
@@ -49,6 +52,24 @@ bool QtPrompts::Ask(QWidget* parent, const Question& question) {
   box.setEscapeButton(reject);
   box.exec();
   return box.clickedButton() == accept;
+}
+
+std::size_t QtPrompts::Choose(QWidget* parent, const Choice& choice) {
+  QMessageBox box(QMessageBox::NoIcon, ToQString(choice.message.title), BoxLines(choice.message),
+                  QMessageBox::NoButton, parent);
+  box.setTextFormat(Qt::PlainText);
+  std::vector<QPushButton*> buttons;
+  for (const std::string& caption : choice.buttons) {
+    buttons.push_back(box.addButton(ToQString(caption), QMessageBox::ActionRole));
+  }
+  if (buttons.empty()) {
+    return 0;
+  }
+  box.setEscapeButton(buttons.back());
+  box.exec();
+  const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+  return pressed == buttons.end() ? buttons.size() - 1
+                                  : static_cast<std::size_t>(pressed - buttons.begin());
 }
 
 std::optional<std::string> QtPrompts::ChooseFolder(QWidget* parent, const std::string& title,

@@ -18,6 +18,7 @@ class QtPrompts final : public Prompts {
   void ShowMessage(QWidget* parent, const Message& message) override;
   std::optional<SwatchColour> PickColour(QWidget* parent, SwatchColour initial) override;
   bool Ask(QWidget* parent, const Question& question) override;
+  std::size_t Choose(QWidget* parent, const Choice& choice) override;
   std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& title,
                                           const std::string& start) override;
 };

@@ -180,6 +180,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) {
+        controller().Activated();  // the game may have written the file meanwhile
+      }
       if (KeepFocusAcrossActivation(hwnd_, wParam, lastFocus_)) {
         return 0;
       }

@@ -1,7 +1,9 @@
 #include "win/win_prompts.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cwchar>
+#include <vector>
 
 #include "win/dpi.hpp"
 #include "win/wide_text.hpp"
@@ -152,6 +154,47 @@ bool SystemPrompts::Ask(HWND owner, const Question& question) {
     return MessageBoxW(owner, text.c_str(), title.c_str(), MB_OKCANCEL) == IDOK;
   }
   return pressed == kAccept;
+}
+
+std::size_t SystemPrompts::Choose(HWND owner, const Choice& choice) {
+  if (choice.buttons.empty()) {
+    return 0;
+  }
+  const std::wstring title = Widen(choice.message.title);
+  const std::wstring text = Widen(choice.message.Text("\r\n"));
+  constexpr int kFirst = 100;
+  std::vector<std::wstring> captions;
+  for (const std::string& caption : choice.buttons) {
+    captions.push_back(Widen(caption));
+  }
+  std::vector<TASKDIALOG_BUTTON> buttons;
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    buttons.push_back({kFirst + static_cast<int>(i), captions[i].c_str()});
+  }
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof(config);
+  config.hwndParent = owner;
+  // Esc and the close button give IDCANCEL, which stands for the last button.
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+  config.pszWindowTitle = title.c_str();
+  config.pszContent = text.c_str();
+  config.cButtons = static_cast<UINT>(buttons.size());
+  config.pButtons = buttons.data();
+  config.nDefaultButton = kFirst;
+  int pressed = 0;
+  if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
+    // No task dialog to be had: Yes, No and Cancel stand for the three buttons the text names.
+    switch (MessageBoxW(owner, text.c_str(), title.c_str(), MB_YESNOCANCEL)) {
+      case IDYES:
+        return 0;
+      case IDNO:
+        return std::min<std::size_t>(1, choice.buttons.size() - 1);
+      default:
+        return choice.buttons.size() - 1;
+    }
+  }
+  const auto index = static_cast<std::size_t>(pressed - kFirst);
+  return pressed >= kFirst && index < choice.buttons.size() ? index : choice.buttons.size() - 1;
 }
 
 std::optional<std::string> SystemPrompts::ChooseFolder(HWND owner, const std::string& title,

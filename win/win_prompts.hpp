@@ -20,6 +20,7 @@ class SystemPrompts final : public Prompts {
   void ShowMessage(HWND owner, const Message& message) override;
   std::optional<SwatchColour> PickColour(HWND owner, SwatchColour initial) override;
   bool Ask(HWND owner, const Question& question) override;
+  std::size_t Choose(HWND owner, const Choice& choice) override;
   std::optional<std::string> ChooseFolder(HWND owner, const std::string& title,
                                           const std::string& start) override;
 };
