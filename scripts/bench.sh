@@ -180,6 +180,10 @@ if ((WINDOWS_ROUNDS + WINDOWS_MEMORY_PAIRS > 0)); then
     "$wine" wineboot -i >/dev/null 2>&1 || true
     wineserver -w
     wineserver -p
+    # A first start of each, untimed: a run right after the prefix is made has been seen to fail.
+    for exe in zorvia-bench-bare-window.exe zorvia-bench-startup.exe; do
+      (cd "$game" && "$wine" "$winbin/$exe") >/dev/null 2>&1 || true
+    done
     for round in $(seq "$WINDOWS_ROUNDS"); do
       if ((round % 2)); then
         order=("$wine $winbin/zorvia-bench-bare-window.exe" "$wine $winbin/zorvia-bench-startup.exe")
