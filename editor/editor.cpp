@@ -80,12 +80,21 @@ Message StartFailureMessage(const Error& error, const std::string& gameDirectory
   return message;
 }
 
-Question StartFailureQuestion(const Error& error, const std::string& gameDirectory) {
-  Question question{FailureLines(error, gameDirectory), "Choose Game Folder...", "Close"};
-  question.message.lines.push_back(
-      "Choose the game's installation directory, the folder that holds magic.dat and "
-      "skills.dat, or close " +
-      std::string(kProgramTitle) + ".");
+Question StartFailureQuestion(const Error& error, const std::string& gameDirectory,
+                              const std::vector<std::string>& found) {
+  Question question{FailureLines(error, gameDirectory), "Choose Game Folder...", "Close", found};
+  if (found.empty()) {
+    question.message.lines.push_back(
+        "Choose the game's installation directory, the folder that holds magic.dat and "
+        "skills.dat, or close " +
+        std::string(kProgramTitle) + ".");
+  } else {
+    question.message.lines.push_back(
+        std::string(found.size() == 1 ? "The game was found in the folder below: open it"
+                                      : "The game was found in the folders below: open one") +
+        ", choose another folder that holds magic.dat and skills.dat, or close " + kProgramTitle +
+        ".");
+  }
   return question;
 }
 

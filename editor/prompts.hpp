@@ -27,10 +27,10 @@ class PromptsFor {
   // The colour dialog opened on `initial`: the confirmed colour, or nothing when cancelled.
   virtual std::optional<SwatchColour> PickColour(Owner owner, SwatchColour initial) = 0;
 
-  // A box like ShowMessage with the question's two buttons instead of OK: true when the player
-  // presses its accept button, false for the other, Esc or the close button. A seam that does
-  // not answer it declines.
-  virtual bool Ask(Owner /*owner*/, const Question& /*question*/) { return false; }
+  // A box like ShowMessage with the question's two buttons instead of OK and its choices above
+  // them: the button the player pressed, the reject button for Esc or the close button. A seam
+  // that does not answer it declines.
+  virtual Answer Ask(Owner /*owner*/, const Question& /*question*/) { return {}; }
 
   // The folder dialog titled `title`, opened in `start`: the chosen folder as a path the file
   // layer takes, or nothing when cancelled. A seam that does not answer it cancels.

@@ -51,9 +51,11 @@ class FakeView final : public Form1View, public Form1Handlers {
   void ShowMessage(const Message& message) override {
     calls.push_back("ShowMessage " + message.title);
   }
-  bool Ask(const Question& question) override {
-    calls.push_back("Ask " + question.acceptButton + "|" + question.rejectButton);
-    const bool answer = !answers.empty() && answers.front();
+  Answer Ask(const Question& question) override {
+    calls.push_back("Ask " + question.acceptButton + "|" + question.rejectButton +
+                    (question.choices.empty() ? ""
+                                              : " +" + std::to_string(question.choices.size())));
+    const Answer answer = answers.empty() ? Answer{} : answers.front();
     if (!answers.empty()) {
       answers.pop_front();
     }
@@ -85,10 +87,25 @@ class FakeView final : public Form1View, public Form1Handlers {
   Form1Controller controller{*this};
   mutable std::vector<std::string> calls;
   EditorFields fields;
-  std::deque<bool> answers;                        // run out: the player closes
+  std::deque<Answer> answers;                      // run out: the player closes
   std::deque<std::optional<std::string>> folders;  // nothing: the folder dialog is cancelled
   std::optional<SwatchColour> colourAnswer;        // nothing: the colour dialog is cancelled
+  GameSearchEnvironment places;                    // a home folder of the test's own
 };
+
+constexpr Answer kChooseFolder{Answer::Button::Accept, 0};
+constexpr Answer kFirstFound{Answer::Button::Choice, 0};
+
+// The game in a Wine prefix of `home`, where the usual places lead.
+std::filesystem::path MakeGameInPrefix(const std::filesystem::path& home,
+                                       const std::string& gameFolder) {
+  const std::filesystem::path folder = home / ".wine" / "drive_c" / "Games" / "Zorvia";
+  std::filesystem::create_directories(folder);
+  for (const char* file : {"magic.dat", "skills.dat", "zorvia.ini"}) {
+    std::filesystem::copy_file(std::filesystem::path(gameFolder) / file, folder / file);
+  }
+  return folder;
+}
 
 // A click on a control or a menu item of the loaded window, or start-up.
 struct Case {
@@ -120,13 +137,29 @@ const Case kCases[] = {
     {"CatalogueMissingThenFolderChosen",
      nullptr,
      [](FakeView& view, const std::string& gameFolder) {
-       view.answers = {true, true};
+       view.answers = {kChooseFolder, kChooseFolder};
        view.folders = {std::nullopt, gameFolder};  // cancelled once, then the game folder
      },
      {"Ask Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder",
       "Ask Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder", "Open 96",
       "ShowFields"}},
     {"CatalogueMissingThenClosed", nullptr, nullptr, {"Ask Choose Game Folder...|Close"}},
+    {"CatalogueMissingAndGameFoundThenOpenedWithOneChoice",
+     nullptr,
+     [](FakeView& view, const std::string& gameFolder) {
+       MakeGameInPrefix(view.places.home, gameFolder);
+       view.answers = {kFirstFound};
+     },
+     {"Ask Choose Game Folder...|Close +1", "Open 96", "ShowFields"}},
+    {"CatalogueMissingAndGameFoundButAnotherChosen",
+     nullptr,
+     [](FakeView& view, const std::string& gameFolder) {
+       MakeGameInPrefix(view.places.home, gameFolder);
+       view.answers = {kChooseFolder};
+       view.folders = {gameFolder};
+     },
+     {"Ask Choose Game Folder...|Close +1", "ChooseFolder Choose the Zorvia Game Folder",
+      "Open 96", "ShowFields"}},
 };
 
 class Form1ControllerTest : public ::testing::TestWithParam<Case> {};
@@ -135,6 +168,8 @@ TEST_P(Form1ControllerTest, MakesTheViewCallsOfItsCommand) {
   const Case& c = GetParam();
   GameDir game;
   FakeView view;
+  const ScratchDir home;
+  view.places.home = home.path();
   std::ostringstream err;
   if (c.click == nullptr) {
     if (c.arrange != nullptr) {
@@ -143,7 +178,7 @@ TEST_P(Form1ControllerTest, MakesTheViewCallsOfItsCommand) {
     const std::filesystem::path previous = std::filesystem::current_path();
     const ScratchDir empty;
     std::filesystem::current_path(empty.path());
-    const bool started = view.controller.Start(std::nullopt, err);
+    const bool started = view.controller.Start(std::nullopt, view.places, err);
     std::filesystem::current_path(previous);
     EXPECT_EQ(started, view.controller.editor() != nullptr);
     EXPECT_THAT(err.str(), ::testing::HasSubstr("File: magic.dat"));

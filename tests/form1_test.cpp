@@ -57,7 +57,8 @@ class FakePrompts : public Prompts {
   // The start-up offer: what it asked, with its two buttons, and the answers, in order.
   std::vector<Message> choices;
   std::vector<QString> choiceButtons;
-  std::deque<bool> choiceAnswers;  // run out: the player closes
+  std::vector<std::vector<std::string>> choicesOffered;
+  std::deque<Answer> choiceAnswers;  // run out: the player closes
   std::vector<QString> foldersOffered;
   std::deque<std::optional<QString>> folderAnswers;  // nothing: the player cancels
 
@@ -71,14 +72,15 @@ class FakePrompts : public Prompts {
     }
     return ToSwatchColour(*colourAnswer);
   }
-  bool Ask(QWidget* /*parent*/, const Question& question) override {
+  Answer Ask(QWidget* /*parent*/, const Question& question) override {
     choices.push_back({ToQString(question.message.title), ToQString(question.message.Text())});
     choiceButtons.push_back(ToQString(question.acceptButton) + "|" +
                             ToQString(question.rejectButton));
+    choicesOffered.push_back(question.choices);
     if (choiceAnswers.empty()) {
-      return false;
+      return {};
     }
-    const bool answer = choiceAnswers.front();
+    const Answer answer = choiceAnswers.front();
     choiceAnswers.pop_front();
     return answer;
   }
@@ -574,12 +576,14 @@ class StartWithoutFolderTest : public ::testing::Test {
   std::filesystem::path previous_;
   ScratchDir empty_;
   std::string here_;
+  ScratchDir home_;  // the usual places to look for the game: none of them there
+  GameSearchEnvironment places_{home_.path(), {}};
   FakePrompts prompts_;
   std::ostringstream err_;
 };
 
 TEST_F(StartWithoutFolderTest, ClosingTheOfferEndsWithoutAWindow) {
-  const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, err_);
+  const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, places_, err_);
   EXPECT_EQ(window, nullptr);
   ASSERT_EQ(prompts_.choices.size(), 1U);
   EXPECT_EQ(prompts_.choices[0].title, "Zorvia Utilities");
@@ -602,10 +606,11 @@ TEST_F(StartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogues) 
   const QString bad = QString::fromStdString(lacking.path().string());
   const QString good = QString::fromStdString(game.path());
   // Choose, cancel the folder dialog; choose, a folder without them; choose, the game folder.
-  prompts_.choiceAnswers = {true, true, true};
+  const Answer choose{Answer::Button::Accept, 0};
+  prompts_.choiceAnswers = {choose, choose, choose};
   prompts_.folderAnswers = {std::nullopt, bad, good};
 
-  const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, err_);
+  const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, places_, err_);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->paths().IniPath, game.ini());
   EXPECT_EQ(window->ReadFields().Text3, "800");  // the game folder's settings are shown

@@ -50,7 +50,7 @@ class FakePrompts final : public Prompts {
   std::vector<SwatchColour> coloursOffered;
   std::optional<SwatchColour> colourAnswer;  // nothing: the player cancels
   std::vector<Asked> questions;
-  std::deque<bool> answers;  // run out: the player closes
+  std::deque<Answer> answers;  // run out: the player closes
   std::vector<std::string> foldersOffered;
   std::deque<std::string> folders;  // run out: the folder dialog is cancelled
 
@@ -61,9 +61,9 @@ class FakePrompts final : public Prompts {
     coloursOffered.push_back(initial);
     return colourAnswer;
   }
-  bool Ask(HWND owner, const Question& question) override {
+  Answer Ask(HWND owner, const Question& question) override {
     questions.push_back({owner, question});
-    const bool answer = !answers.empty() && answers.front();
+    const Answer answer = answers.empty() ? Answer{} : answers.front();
     if (!answers.empty()) {
       answers.pop_front();
     }
@@ -795,6 +795,9 @@ class WinStartWithoutFolderTest : public ::testing::Test {
   std::filesystem::path previous_;
   testing::ScratchDir empty_;
   std::string here_;
+  testing::ScratchDir drive_;  // where games are installed: none there
+  GameSearchEnvironment places_{
+      {}, {{"ProgramFiles", drive_.path()}, {"SystemDrive", drive_.path()}}};
   FakePrompts prompts_;
   std::ostringstream err_;
 };
@@ -802,10 +805,12 @@ class WinStartWithoutFolderTest : public ::testing::Test {
 TEST_F(WinStartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogues) {
   GameDir game;
   const testing::ScratchDir lacking;  // a folder without the catalogues
-  prompts_.answers = {true, true, true};
+  const Answer choose{Answer::Button::Accept, 0};
+  prompts_.answers = {choose, choose, choose};
   prompts_.folders = {lacking.path().string(), game.path()};
   const std::unique_ptr<MainWindow> window =
-      StartEditor(GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt, err_);
+      StartEditor(GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt,
+                  places_, err_);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(TextOf(window->Control("Text3")), "800");  // the game folder's settings are shown
 
