@@ -69,8 +69,7 @@ NameMatch MatchName(const ActionList& actions, std::string_view typed) {
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const std::string& name = actions[i].name;
     if (name == typed) {
-      match.entry = i;
-      return match;
+      return {i, {}};
     }
     if (EndOfPrefix(name, typed) == name.size()) {
       first = first.value_or(i);
