@@ -96,15 +96,19 @@ class FakeView final : public Form1View, public Form1Handlers {
 constexpr Answer kChooseFolder{Answer::Button::Accept, 0};
 constexpr Answer kFirstFound{Answer::Button::Choice, 0};
 
-// The game in a Wine prefix of `home`, where the usual places lead.
-std::filesystem::path MakeGameInPrefix(const std::filesystem::path& home,
-                                       const std::string& gameFolder) {
-  const std::filesystem::path folder = home / ".wine" / "drive_c" / "Games" / "Zorvia";
+// The game where this system's usual places lead: in a Wine prefix of the home folder, or in the
+// Program Files folder.
+void MakeFoundGame(GameSearchEnvironment& places, const std::string& gameFolder) {
+#ifdef _WIN32
+  places.variables["ProgramFiles"] = places.home;
+  const std::filesystem::path folder = places.home / "Zorvia";
+#else
+  const std::filesystem::path folder = places.home / ".wine" / "drive_c" / "Games" / "Zorvia";
+#endif
   std::filesystem::create_directories(folder);
   for (const char* file : {"magic.dat", "skills.dat", "zorvia.ini"}) {
     std::filesystem::copy_file(std::filesystem::path(gameFolder) / file, folder / file);
   }
-  return folder;
 }
 
 // A click on a control or a menu item of the loaded window, or start-up.
@@ -147,14 +151,14 @@ const Case kCases[] = {
     {"CatalogueMissingAndGameFoundThenOpenedWithOneChoice",
      nullptr,
      [](FakeView& view, const std::string& gameFolder) {
-       MakeGameInPrefix(view.places.home, gameFolder);
+       MakeFoundGame(view.places, gameFolder);
        view.answers = {kFirstFound};
      },
      {"Ask Choose Game Folder...|Close +1", "Open 96", "ShowFields"}},
     {"CatalogueMissingAndGameFoundButAnotherChosen",
      nullptr,
      [](FakeView& view, const std::string& gameFolder) {
-       MakeGameInPrefix(view.places.home, gameFolder);
+       MakeFoundGame(view.places, gameFolder);
        view.answers = {kChooseFolder};
        view.folders = {gameFolder};
      },
@@ -168,8 +172,8 @@ TEST_P(Form1ControllerTest, MakesTheViewCallsOfItsCommand) {
   const Case& c = GetParam();
   GameDir game;
   FakeView view;
-  const ScratchDir home;
-  view.places.home = home.path();
+  const ScratchDir home;  // the usual places: nothing there unless the case puts the game there
+  view.places = {home.path(), {{"SystemDrive", home.path()}}};
   std::ostringstream err;
   if (c.click == nullptr) {
     if (c.arrange != nullptr) {

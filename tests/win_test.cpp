@@ -296,6 +296,59 @@ TEST_F(WinTest, TypingLeavesNoSelectionAndATypedNameIsResolved) {
   EXPECT_EQ(Open()->ReadFields().Combo1.selection, 62);
 }
 
+// Typing at the end of a hotkey field completes the name from the list, the rest selected; a
+// deletion completes nothing; a save takes the name in any letter case.
+TEST_F(WinTest, TypedHotkeyNamesCompleteInlineAndAreTakenInAnyCase) {
+  HWND combo = Find("Combo1");
+  HWND edit = FindWindowExW(combo, nullptr, L"EDIT", nullptr);
+  ASSERT_NE(edit, nullptr);
+  const auto type = [edit](const wchar_t* keys) {
+    for (const wchar_t* key = keys; *key != L'\0'; ++key) {
+      SendMessageW(edit, WM_CHAR, *key, 0);
+    }
+  };
+  const auto selection = [combo] {
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    return std::pair<DWORD, DWORD>(start, end);
+  };
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  type(L"ski");
+  EXPECT_EQ(TextOf(combo), "skill 1");  // the first name that starts so
+  EXPECT_EQ(selection(), (std::pair<DWORD, DWORD>(3, 7)));
+  type(L"\b");  // Backspace takes the completed part away and completes nothing
+  EXPECT_EQ(TextOf(combo), "ski");
+  type(L"ll 6");
+  EXPECT_EQ(TextOf(combo), "skill 6");
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);  // typing picks no entry
+
+  Click("Command3");
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_THAT(ReadBytes(game.ini()), HasSubstr("sos_f5= 1030"));
+  EXPECT_EQ(Open()->ReadFields().Combo1.selection, 66);
+}
+
+// No box takes more characters than a load reads back of its entry.
+TEST_F(WinTest, TextBoxesTakeNoMoreThanALoadReadsBack) {
+  for (const form1::LengthLimit& limit : form1::LengthLimits()) {
+    HWND control = Find(limit.control);
+    HWND field = form1::FindControl(limit.control)->kind == form1::Kind::Hotkey
+                     ? FindWindowExW(control, nullptr, L"EDIT", nullptr)
+                     : control;
+    EXPECT_EQ(SendMessageW(field, EM_GETLIMITTEXT, 0, 0), limit.characters) << limit.control;
+  }
+  HWND pickpocket = Find("Text1");
+  SendMessageW(pickpocket, EM_SETSEL, 0, -1);
+  for (int i = 0; i < 150; ++i) {
+    SendMessageW(pickpocket, WM_CHAR, L'7', 0);
+  }
+  EXPECT_EQ(TextOf(pickpocket), std::string(99, '7'));
+  Click("Command3");
+  EXPECT_EQ(Open()->ReadFields().Text1, std::string(99, '7'));
+}
+
 TEST_F(WinTest, HelpButtonsShowTheirBoxesAndSwatchesPickColours) {
   for (const form1::HelpRow& help : form1::HelpBoxes()) {
     prompts.messages.clear();
@@ -827,6 +880,27 @@ TEST_F(WinStartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogue
   // The picker opens where the program stands, then in the folder that failed.
   EXPECT_THAT(prompts_.foldersOffered, ElementsAreArray({here_, lacking.path().string()}));
   EXPECT_TRUE(prompts_.messages.empty());
+}
+
+// The game installed under Program Files: the question offers it, and one choice opens it.
+TEST_F(WinStartWithoutFolderTest, AGameFoundInProgramFilesOpensWithOneChoice) {
+  GameDir game;
+  const std::filesystem::path found = drive_.path() / "Zorvia";
+  std::filesystem::create_directories(found);
+  for (const char* file : {"magic.dat", "skills.dat", "zorvia.ini"}) {
+    std::filesystem::copy_file(game.dir.File(file), found / file);
+  }
+  prompts_.answers = {Answer{Answer::Button::Choice, 0}};
+  const std::unique_ptr<MainWindow> window = StartEditor(
+      GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt, places_, err_);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(TextOf(window->Control("Text3")), "800");
+  ASSERT_EQ(prompts_.questions.size(), 1U);
+  const Question& asked = prompts_.questions[0].question;
+  EXPECT_THAT(asked.choices, ElementsAreArray({found.string()}));
+  EXPECT_THAT(asked.message.Text(), HasSubstr("The game was found in the folder below: open it"));
+  EXPECT_EQ(asked.acceptButton, "Choose Game Folder...");
+  EXPECT_TRUE(prompts_.foldersOffered.empty());  // no folder dialog
 }
 
 TEST_F(WinStartWithoutFolderTest, ClosingTheOfferEndsWithoutAWindow) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cwchar>
+#include <vector>
 
 #include "win/wide_text.hpp"
 
@@ -102,31 +103,51 @@ std::optional<SwatchColour> SystemPrompts::PickColour(HWND owner, SwatchColour i
   return static_cast<SwatchColour>(choose.rgbResult & 0x00FFFFFFU);
 }
 
-bool SystemPrompts::Ask(HWND owner, const Question& question) {
+Answer SystemPrompts::Ask(HWND owner, const Question& question) {
   const std::wstring title = Widen(question.message.title);
   const std::wstring text = Widen(question.message.Text("\r\n"));
-  const std::wstring accept = Widen(question.acceptButton);
-  const std::wstring reject = Widen(question.rejectButton);
   constexpr int kAccept = 100;
   constexpr int kReject = 101;
-  const std::array<TASKDIALOG_BUTTON, 2> buttons{
-      {{kAccept, accept.c_str()}, {kReject, reject.c_str()}}};
+  constexpr int kFirstChoice = 200;
+  // The choices first, each a command link, then the two buttons.
+  std::vector<std::wstring> captions;
+  std::vector<TASKDIALOG_BUTTON> buttons;
+  for (const std::string& choice : question.choices) {
+    captions.push_back(Widen(choice));
+  }
+  captions.push_back(Widen(question.acceptButton));
+  captions.push_back(Widen(question.rejectButton));
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    const std::size_t choices = question.choices.size();
+    const int id = i < choices ? kFirstChoice + static_cast<int>(i)
+                               : (i == choices ? kAccept : kReject);
+    buttons.push_back({id, captions[i].c_str()});
+  }
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
   config.hwndParent = owner;
   // Esc and the close button answer as the reject button does.
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+  if (!question.choices.empty()) {
+    config.dwFlags |= TDF_USE_COMMAND_LINKS;
+  }
   config.pszWindowTitle = title.c_str();
   config.pszContent = text.c_str();
   config.cButtons = static_cast<UINT>(buttons.size());
   config.pButtons = buttons.data();
-  config.nDefaultButton = kAccept;
+  config.nDefaultButton = question.choices.empty() ? kAccept : kFirstChoice;
   int pressed = 0;
   if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
-    // No task dialog to be had: OK and Cancel stand for the two buttons the text names.
-    return MessageBoxW(owner, text.c_str(), title.c_str(), MB_OKCANCEL) == IDOK;
+    // No task dialog to be had: OK and Cancel stand for the two buttons the text names, and the
+    // folder dialog reaches any folder a choice would have opened.
+    return MessageBoxW(owner, text.c_str(), title.c_str(), MB_OKCANCEL) == IDOK
+               ? Answer{Answer::Button::Accept, 0}
+               : Answer{};
   }
-  return pressed == kAccept;
+  if (pressed >= kFirstChoice) {
+    return {Answer::Button::Choice, static_cast<std::size_t>(pressed - kFirstChoice)};
+  }
+  return pressed == kAccept ? Answer{Answer::Button::Accept, 0} : Answer{};
 }
 
 std::optional<std::string> SystemPrompts::ChooseFolder(HWND owner, const std::string& title,
