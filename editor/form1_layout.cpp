@@ -281,8 +281,8 @@ std::vector<AccessibleName> AccessibleNames() {
   }
   for (const HelpRow& help : kHelp) {
     const ControlRow* button = FindControl(help.button);
-    names.push_back({help.button, std::string(button->caption) + ": " +
-                                      FindControl(button->frame)->caption});
+    names.push_back(
+        {help.button, std::string(button->caption) + ": " + FindControl(button->frame)->caption});
   }
   return names;
 }
@@ -300,13 +300,13 @@ std::span<const LengthLimit> LengthLimits() {
     std::vector<LengthLimit> limits;
     for (const Binding& binding : kBindings) {
       for (const SchemaRow& row : SettingsSchema()) {
-        const bool same = std::visit(
-            Overloaded{
-                [&](std::string EditorFields::*text) { return row.text == text; },
-                [&](HotkeyField EditorFields::*hotkey) { return row.hotkey == hotkey; },
-                [](const auto&) { return false; },
-            },
-            binding.member);
+        const bool same =
+            std::visit(Overloaded{
+                           [&](std::string EditorFields::*text) { return row.text == text; },
+                           [&](HotkeyField EditorFields::*hotkey) { return row.hotkey == hotkey; },
+                           [](const auto&) { return false; },
+                       },
+                       binding.member);
         if (same) {
           limits.push_back({binding.control, static_cast<int>(row.capacity) - 1});
         }

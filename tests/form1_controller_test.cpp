@@ -52,9 +52,9 @@ class FakeView final : public Form1View, public Form1Handlers {
     calls.push_back("ShowMessage " + message.title);
   }
   Answer Ask(const Question& question) override {
-    calls.push_back("Ask " + question.acceptButton + "|" + question.rejectButton +
-                    (question.choices.empty() ? ""
-                                              : " +" + std::to_string(question.choices.size())));
+    calls.push_back(
+        "Ask " + question.acceptButton + "|" + question.rejectButton +
+        (question.choices.empty() ? "" : " +" + std::to_string(question.choices.size())));
     const Answer answer = answers.empty() ? Answer{} : answers.front();
     if (!answers.empty()) {
       answers.pop_front();
@@ -162,8 +162,8 @@ const Case kCases[] = {
        view.answers = {kChooseFolder};
        view.folders = {gameFolder};
      },
-     {"Ask Choose Game Folder...|Close +1", "ChooseFolder Choose the Zorvia Game Folder",
-      "Open 96", "ShowFields"}},
+     {"Ask Choose Game Folder...|Close +1", "ChooseFolder Choose the Zorvia Game Folder", "Open 96",
+      "ShowFields"}},
 };
 
 class Form1ControllerTest : public ::testing::TestWithParam<Case> {};

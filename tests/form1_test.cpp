@@ -857,7 +857,8 @@ TEST_F(Form1Test, TextBoxesTakeNoMoreThanALoadReadsBack) {
   for (const form1::LengthLimit& limit : form1::LengthLimits()) {
     QWidget* control = Find(limit.control);
     auto* combo = qobject_cast<QComboBox*>(control);
-    const QLineEdit* field = combo != nullptr ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
+    const QLineEdit* field =
+        combo != nullptr ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
     ASSERT_NE(field, nullptr) << limit.control;
     // A hotkey box also shows the whole of a longer name picked from its list.
     EXPECT_EQ(field->maxLength(), limit.characters) << limit.control;
@@ -940,8 +941,7 @@ TEST_F(Form1Test, DarkThemeKeepsAboutTextsAndTickBoxesReadable) {
     for (const char* name : {"FadeCheck", "CVCheck"}) {  // unticked and ticked
       const QImage image = themed->findChild<QWidget*>(QLatin1String(name))->grab().toImage();
       // The square's left edge, two pixels in from the control's.
-      EXPECT_GE(strongest(image, QRect(2, 2, 1, image.height() - 4), background),
-                kReadableContrast)
+      EXPECT_GE(strongest(image, QRect(2, 2, 1, image.height() - 4), background), kReadableContrast)
           << name;
     }
   }
@@ -950,7 +950,8 @@ TEST_F(Form1Test, DarkThemeKeepsAboutTextsAndTickBoxesReadable) {
 
 // Waits for the modal box that `open` shows, hands it to `answer`, and gives what `open` gave.
 template <typename Result>
-Result AnswerModal(const std::function<Result()>& open, const std::function<void(QWidget*)>& answer) {
+Result AnswerModal(const std::function<Result()>& open,
+                   const std::function<void(QWidget*)>& answer) {
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (QWidget* box = QApplication::activeModalWidget()) {
@@ -997,8 +998,8 @@ TEST(QtPrompts, QuestionChoicesAnswerWithOneClick) {
     choices[1]->click();
   });
   EXPECT_EQ(second, (Answer{Answer::Button::Choice, 1}));
-  const Answer closed = AnswerModal<Answer>(
-      ask, [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  const Answer closed =
+      AnswerModal<Answer>(ask, [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
   EXPECT_EQ(closed, Answer{});
   const Answer choose = AnswerModal<Answer>(ask, [](QWidget* box) {
     for (QPushButton* button : box->findChildren<QPushButton*>()) {

@@ -849,8 +849,8 @@ class WinStartWithoutFolderTest : public ::testing::Test {
   testing::ScratchDir empty_;
   std::string here_;
   testing::ScratchDir drive_;  // where games are installed: none there
-  GameSearchEnvironment places_{
-      {}, {{"ProgramFiles", drive_.path()}, {"SystemDrive", drive_.path()}}};
+  GameSearchEnvironment places_{{},
+                                {{"ProgramFiles", drive_.path()}, {"SystemDrive", drive_.path()}}};
   FakePrompts prompts_;
   std::ostringstream err_;
 };
@@ -861,9 +861,8 @@ TEST_F(WinStartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogue
   const Answer choose{Answer::Button::Accept, 0};
   prompts_.answers = {choose, choose, choose};
   prompts_.folders = {lacking.path().string(), game.path()};
-  const std::unique_ptr<MainWindow> window =
-      StartEditor(GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt,
-                  places_, err_);
+  const std::unique_ptr<MainWindow> window = StartEditor(
+      GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt, places_, err_);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(TextOf(window->Control("Text3")), "800");  // the game folder's settings are shown
 

@@ -176,10 +176,9 @@ void frmAbout::ColourTexts() {
     }
     const QColor own = QColor::fromRgb(static_cast<QRgb>(row.colour));
     QPalette labelPalette = palette();
-    labelPalette.setColor(QPalette::WindowText,
-                          ContrastRatio(own, background) >= kReadableContrast
-                              ? own
-                              : palette().color(QPalette::WindowText));
+    labelPalette.setColor(QPalette::WindowText, ContrastRatio(own, background) >= kReadableContrast
+                                                    ? own
+                                                    : palette().color(QPalette::WindowText));
     label->setPalette(labelPalette);
   }
 }

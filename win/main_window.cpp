@@ -263,8 +263,8 @@ void MainWindow::CreateControls() {
   }
 }
 
-LRESULT CALLBACK MainWindow::HotkeyFieldProc(HWND field, UINT message, WPARAM wParam,
-                                             LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR window) {
+LRESULT CALLBACK MainWindow::HotkeyFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT_PTR /*id*/, DWORD_PTR window) {
   if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(field, &MainWindow::HotkeyFieldProc, 0);
   } else if (message == WM_CHAR && wParam >= L' ' && wParam != 0x7F) {

@@ -99,7 +99,7 @@ class MainWindow final : public Form1Window<HWND>, private Form1Handlers {
   HWND hwnd_ = nullptr;  // null until start-up has made the window: boxes have no owner then
   HFONT font_ = nullptr;
   int dpi_ = 96;
-  bool filling_ = false;  // copying the state into the controls: no handler is to run
+  bool filling_ = false;       // copying the state into the controls: no handler is to run
   HWND typingInto_ = nullptr;  // the hotkey field a character is being typed into, if any
   bool exitRequested_ = false;
   HWND lastFocus_ = nullptr;

@@ -119,8 +119,8 @@ Answer SystemPrompts::Ask(HWND owner, const Question& question) {
   captions.push_back(Widen(question.rejectButton));
   for (std::size_t i = 0; i < captions.size(); ++i) {
     const std::size_t choices = question.choices.size();
-    const int id = i < choices ? kFirstChoice + static_cast<int>(i)
-                               : (i == choices ? kAccept : kReject);
+    const int id =
+        i < choices ? kFirstChoice + static_cast<int>(i) : (i == choices ? kAccept : kReject);
     buttons.push_back({id, captions[i].c_str()});
   }
   TASKDIALOGCONFIG config{};
