@@ -1,5 +1,6 @@
 #include "editor/editor.hpp"
 
+#include <array>
 #include <utility>
 
 #include "catalogues/catalogue_files.hpp"
@@ -51,12 +52,12 @@ Result<Editor> Editor::Start(const std::string& gameDirectory, EditorFields& fie
     return skills.error();
   }
   editor.actions_ = BuildActionList(magic.value(), skills.value());
-  LoadSettings(fields, editor.actions_, editor.paths_.IniPath);
+  editor.stored_ = LoadSettingsRemembered(fields, editor.actions_, editor.paths_.IniPath);
   return editor;
 }
 
-std::optional<Message> Editor::Save(const EditorFields& fields) const {
-  const Status failed = SaveSettings(fields, actions_, paths_.IniPath);
+std::optional<Message> Editor::Save(EditorFields& fields, const ConflictQuestion& ask) {
+  const Status failed = SaveSettingsMerged(fields, actions_, paths_.IniPath, stored_, ask).failed;
   if (!failed) {
     return std::nullopt;
   }
@@ -70,7 +71,50 @@ std::optional<Message> Editor::Save(const EditorFields& fields) const {
   return message;
 }
 
-void Editor::Revert(EditorFields& fields) const { LoadSettings(fields, actions_, paths_.IniPath); }
+void Editor::Revert(EditorFields& fields) {
+  stored_ = LoadSettingsRemembered(fields, actions_, paths_.IniPath);
+}
+
+bool Editor::TakeOutsideChanges(EditorFields& fields) {
+  return zorvia::TakeOutsideChanges(fields, actions_, paths_.IniPath, stored_);
+}
+
+namespace {
+
+// The buttons of the conflict question, in the order they stand, with their answers.
+struct ConflictButton {
+  const char* caption;
+  ConflictAnswer answer;
+};
+constexpr std::array<ConflictButton, 3> kConflictButtons{{
+    {"Keep Mine", ConflictAnswer::kKeepMine},
+    {"Keep the File's", ConflictAnswer::kKeepFile},
+    {"Cancel", ConflictAnswer::kCancel},
+}};
+
+}  // namespace
+
+Choice ConflictChoice(const std::vector<std::string>& settings) {
+  Choice choice{{kProgramTitle,
+                 {"Another program changed these settings in zorvia.ini since it was loaded, "
+                  "and you changed them too:"}},
+                {}};
+  for (const std::string& setting : settings) {
+    choice.message.lines.push_back("    " + setting);
+  }
+  choice.message.lines.emplace_back(
+      "Keep Mine saves your values, Keep the File's keeps the file's and shows them, Cancel "
+      "saves nothing.");
+  for (const ConflictButton& button : kConflictButtons) {
+    choice.buttons.emplace_back(button.caption);
+  }
+  return choice;
+}
+
+ConflictAnswer ConflictAnswerOf(std::size_t button) {
+  return button < kConflictButtons.size() ? kConflictButtons.at(button).answer
+                                          : ConflictAnswer::kCancel;
+}
 
 Message StartFailureMessage(const Error& error, const std::string& gameDirectory) {
   Message message = FailureLines(error, gameDirectory);
@@ -80,22 +124,24 @@ Message StartFailureMessage(const Error& error, const std::string& gameDirectory
   return message;
 }
 
-Question StartFailureQuestion(const Error& error, const std::string& gameDirectory,
-                              const std::vector<std::string>& found) {
-  Question question{FailureLines(error, gameDirectory), "Choose Game Folder...", "Close", found};
+Choice StartFailureChoice(const Error& error, const std::string& gameDirectory,
+                          const std::vector<std::string>& found) {
+  Choice choice{FailureLines(error, gameDirectory), found, found.size()};
+  choice.buttons.emplace_back("Choose Game Folder...");
+  choice.buttons.emplace_back("Close");
   if (found.empty()) {
-    question.message.lines.push_back(
+    choice.message.lines.push_back(
         "Choose the game's installation directory, the folder that holds magic.dat and "
         "skills.dat, or close " +
         std::string(kProgramTitle) + ".");
   } else {
-    question.message.lines.push_back(
+    choice.message.lines.push_back(
         std::string(found.size() == 1 ? "The game was found in the folder below: open it"
                                       : "The game was found in the folders below: open one") +
         ", choose another folder that holds magic.dat and skills.dat, or close " + kProgramTitle +
         ".");
   }
-  return question;
+  return choice;
 }
 
 std::string ChooseGameFolderTitle() { return "Choose the Zorvia Game Folder"; }

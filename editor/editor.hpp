@@ -9,6 +9,7 @@
 #include "core/error.hpp"
 #include "core/game_paths.hpp"
 #include "editor/message.hpp"
+#include "settings/settings_merge.hpp"
 
 namespace zorvia {
 
@@ -25,19 +26,32 @@ class Editor {
   [[nodiscard]] const GamePaths& paths() const { return paths_; }
   [[nodiscard]] const ActionList& actions() const { return actions_; }
 
-  // Writes `fields` into the settings file. Nothing when saved; otherwise the message that says
-  // what was not saved and why. A refused save writes nothing.
-  [[nodiscard]] std::optional<Message> Save(const EditorFields& fields) const;
+  // Writes `fields` into the settings file, merged with what another program wrote there since
+  // the last load or save (SaveSettingsMerged): `fields` then hold what the window is to show.
+  // `ask` decides the settings both changed (none given: such a save is cancelled). Nothing when
+  // saved or cancelled; otherwise the message that says what was not saved and why. A refused save
+  // writes nothing.
+  [[nodiscard]] std::optional<Message> Save(EditorFields& fields, const ConflictQuestion& ask = {});
 
-  // Reads the settings file again over `fields`.
-  void Revert(EditorFields& fields) const;
+  // Reads the settings file again over `fields`, and remembers it afresh.
+  void Revert(EditorFields& fields);
+
+  // The settings the player has not changed take the file's values when another program changed
+  // them since the last load or save; true when any field changed.
+  bool TakeOutsideChanges(EditorFields& fields);
 
  private:
   Editor() = default;
 
   GamePaths paths_;
   ActionList actions_;
+  StoredSettings stored_;  // the file as the last load or save left it
 };
+
+// The question of a save that finds settings both the player and another program changed, and
+// the answer each of its buttons gives (the last, Cancel, also for Esc and the close button).
+[[nodiscard]] Choice ConflictChoice(const std::vector<std::string>& settings);
+[[nodiscard]] ConflictAnswer ConflictAnswerOf(std::size_t button);
 
 // The message of a failed start-up: what failed, the file and the folder, the system's reason and
 // what the player is to do about it. `gameDirectory` is empty when the current directory itself
@@ -45,12 +59,11 @@ class Editor {
 [[nodiscard]] Message StartFailureMessage(const Error& error, const std::string& gameDirectory);
 
 // The same failure when the program was given no folder and looked in the current one: the
-// message ends by offering the game folders `found` in the usual places, each a choice that opens
-// it, and to choose the game folder, on a button of its own beside the one that closes the
-// program. The offer is made again for each chosen folder that does not hold the catalogues,
-// until the player closes.
-[[nodiscard]] Question StartFailureQuestion(const Error& error, const std::string& gameDirectory,
-                                            const std::vector<std::string>& found);
+// message ends by offering the game folders `found` in the usual places, each a listed button
+// that opens it, then "Choose Game Folder..." and "Close". The offer is made again for each chosen
+// folder that does not hold the catalogues, until the player closes.
+[[nodiscard]] Choice StartFailureChoice(const Error& error, const std::string& gameDirectory,
+                                        const std::vector<std::string>& found);
 
 // The title of the folder dialog that the offer opens.
 [[nodiscard]] std::string ChooseGameFolderTitle();

@@ -66,25 +66,22 @@ bool Form1Controller::Start(const std::optional<std::string>& gameDirectory,
     if (!found) {
       found = FindGameFolders(places);
     }
-    const Question offer = StartFailureQuestion(failed, folder, *found);
+    const Choice offer = StartFailureChoice(failed, folder, *found);
     err << offer.message.Text("\n") << '\n';
-    for (const std::string& choice : offer.choices) {
-      err << "Game folder found: " << choice << '\n';
+    for (std::size_t i = 0; i < offer.listed; ++i) {
+      err << "Game folder found: " << offer.buttons[i] << '\n';
     }
     err << std::flush;
     // Cancelling the folder dialog comes back to the question; only its close button gives up.
     std::optional<std::string> chosen;
     while (!chosen) {
-      const Answer answer = view_.Ask(offer);
-      switch (answer.button) {
-        case Answer::Button::Reject:
-          return false;
-        case Answer::Button::Choice:
-          chosen = offer.choices.at(answer.choice);
-          break;
-        case Answer::Button::Accept:
-          chosen = view_.ChooseFolder(ChooseGameFolderTitle(), folder);
-          break;
+      const std::size_t pressed = view_.Choose(offer);
+      if (pressed < offer.listed) {
+        chosen = offer.buttons[pressed];  // a game folder found
+      } else if (pressed == offer.listed) {
+        chosen = view_.ChooseFolder(ChooseGameFolderTitle(), folder);
+      } else {
+        return false;
       }
     }
     folder = *std::move(chosen);
@@ -97,15 +94,35 @@ void Form1Controller::Report(const Message& failure, std::ostream& err) {
 }
 
 void Form1Controller::Save() {
-  if (const std::optional<Message> failed = editor_->Save(view_.ReadFields())) {
+  busy_ = true;
+  EditorFields fields = view_.ReadFields();
+  const EditorFields typed = fields;
+  const std::optional<Message> failed =
+      editor_->Save(fields, [this](const std::vector<std::string>& settings) {
+        return ConflictAnswerOf(view_.Choose(ConflictChoice(settings)));
+      });
+  if (failed) {
     view_.ShowMessage(*failed);
+  } else if (fields != typed) {
+    view_.ShowFields(fields);  // the values another program wrote, which the save kept
   }
+  busy_ = false;
 }
 
 void Form1Controller::Revert() {
   EditorFields fields = view_.ReadFields();
   editor_->Revert(fields);
   view_.ShowFields(fields);
+}
+
+void Form1Controller::Activated() {
+  if (!editor_ || busy_) {
+    return;
+  }
+  EditorFields fields = view_.ReadFields();
+  if (editor_->TakeOutsideChanges(fields)) {
+    view_.ShowFields(fields);
+  }
 }
 
 void Form1Controller::Exit() { view_.Exit(); }

@@ -43,7 +43,8 @@ class Form1View {
   [[nodiscard]] virtual Status Open(const ActionList& actions) = 0;
 
   virtual void ShowMessage(const Message& message) = 0;
-  [[nodiscard]] virtual Answer Ask(const Question& question) = 0;
+  // The index of the button of `choice` pressed; the last for Esc or the close button.
+  [[nodiscard]] virtual std::size_t Choose(const Choice& choice) = 0;
   [[nodiscard]] virtual std::optional<SwatchColour> PickColour(SwatchColour initial) = 0;
   [[nodiscard]] virtual std::optional<std::string> ChooseFolder(const std::string& title,
                                                                 const std::string& start) = 0;
@@ -78,8 +79,10 @@ class Form1Controller {
   // The started editor: the paths and the action list; null before start-up has succeeded.
   [[nodiscard]] const Editor* editor() const { return editor_ ? &*editor_ : nullptr; }
 
-  // The commands. Save says only what was not saved; revert reads the file again over the
-  // fields; a colour pick keeps a confirmed colour and changes nothing when cancelled.
+  // The commands. Save merges with what another program wrote since the load (Editor::Save),
+  // asks when both changed a setting, shows the file's values it kept and says only what was not
+  // saved; revert reads the file again over the fields; a colour pick keeps a confirmed colour
+  // and changes nothing when cancelled.
   void Save();
   void Revert();
   void Exit();
@@ -87,25 +90,54 @@ class Form1Controller {
   void Help(const form1::HelpRow& help);
   void PickColour(std::size_t index);
 
+  // The window has become active again: when the file changed meanwhile, the settings the
+  // player has not touched show its new values. Nothing while a command of the window runs (its
+  // boxes deactivate the window too).
+  void Activated();
+
  private:
   [[nodiscard]] Status Open(Editor editor, const EditorFields& fields);
   void Report(const Message& failure, std::ostream& err);
 
   Form1View& view_;
   std::optional<Editor> editor_;
+  bool busy_ = false;
+};
+
+// The window's event handlers, named after the events they handle: each hands its event to the
+// controller. Both front ends' windows have them through Form1Window.
+class Form1Handlers {
+ public:
+  explicit Form1Handlers(Form1Controller& controller) : controller_(controller) {}
+
+  // "Save Changes", and File > "Save"
+  void Command3_Click() { controller_.Save(); }
+  // "Revert to Saved Values", and File > "Revert to Saved"
+  void Command2_Click() { controller_.Revert(); }
+  // File > "Exit"
+  void MenuFileExit_Click() { controller_.Exit(); }
+  // "About"
+  void MenuAbout_Click() { controller_.About(); }
+  // a "More Information" button
+  void Help_Click(const form1::HelpRow& help) { controller_.Help(help); }
+  // swatch element `index`
+  void Command8_Click(std::size_t index) { controller_.PickColour(index); }
+
+ private:
+  Form1Controller& controller_;
 };
 
 // The part of a front end's main window that every toolkit shares: its controller, and the boxes
 // it opens through the toolkit's prompts, owned by the window once start-up has made it.
 template <typename Owner>
-class Form1Window : public Form1View {
+class Form1Window : public Form1View, public Form1Handlers {
  public:
   [[nodiscard]] Form1Controller& controller() { return controller_; }
   [[nodiscard]] const Form1Controller& controller() const { return controller_; }
 
   void ShowMessage(const Message& message) override { prompts_.ShowMessage(BoxOwner(), message); }
-  [[nodiscard]] Answer Ask(const Question& question) override {
-    return prompts_.Ask(BoxOwner(), question);
+  [[nodiscard]] std::size_t Choose(const Choice& choice) override {
+    return prompts_.Choose(BoxOwner(), choice);
   }
   [[nodiscard]] std::optional<SwatchColour> PickColour(SwatchColour initial) override {
     return prompts_.PickColour(BoxOwner(), initial);
@@ -116,7 +148,9 @@ class Form1Window : public Form1View {
   }
 
  protected:
-  explicit Form1Window(PromptsFor<Owner>& prompts) : prompts_(prompts) {}
+  // The handlers hold the controller, made after them, only to call it once events arrive.
+  explicit Form1Window(PromptsFor<Owner>& prompts)
+      : Form1Handlers(controller_), prompts_(prompts) {}
 
   // The window the boxes belong to; null until start-up has made it, so that a box of start-up
   // is owned by no window.
@@ -151,25 +185,6 @@ template <typename Window>
   }
   return window;
 }
-
-// The window's event handlers, named after the events they handle. Each front end's window
-// implements them by handing the event to its controller.
-class Form1Handlers {
- public:
-  Form1Handlers() = default;
-  Form1Handlers(const Form1Handlers&) = delete;
-  Form1Handlers& operator=(const Form1Handlers&) = delete;
-  Form1Handlers(Form1Handlers&&) = delete;
-  Form1Handlers& operator=(Form1Handlers&&) = delete;
-  virtual ~Form1Handlers() = default;
-
-  virtual void Command3_Click() = 0;      // "Save Changes", and File > "Save"
-  virtual void Command2_Click() = 0;      // "Revert to Saved Values", and File > "Revert to Saved"
-  virtual void MenuFileExit_Click() = 0;  // File > "Exit"
-  virtual void MenuAbout_Click() = 0;     // "About"
-  virtual void Help_Click(const form1::HelpRow& help) = 0;  // a "More Information" button
-  virtual void Command8_Click(std::size_t index) = 0;       // swatch element `index`
-};
 
 // Runs the handler of a click on a control or on a menu item; nothing for one that has none.
 void HandleClick(Form1Handlers& handlers, const form1::ControlRow& row);

@@ -27,25 +27,16 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
-// A message box that asks: the message, with two buttons of its own in place of OK, and above
-// them any choices, each a button of its own that settles the question at once.
-struct Question {
+// A message box that offers a choice: the message, with a button of its own for each answer in
+// place of OK. Esc and the close button give the last answer. The first `listed` answers, which may
+// be too long for a row of buttons (folders, say), stand one above the other above the row of
+// the rest.
+struct Choice {
   Message message;
-  std::string acceptButton;
-  std::string rejectButton;
-  std::vector<std::string> choices;
+  std::vector<std::string> buttons;
+  std::size_t listed = 0;
 
-  bool operator==(const Question&) const = default;
-};
-
-// How the player answered a question: its accept button, its reject button (Esc and the close
-// button answer so too), or one of its choices.
-struct Answer {
-  enum class Button { Reject, Accept, Choice };
-  Button button = Button::Reject;
-  std::size_t choice = 0;  // which choice, for Button::Choice
-
-  bool operator==(const Answer&) const = default;
+  bool operator==(const Choice&) const = default;
 };
 
 }  // namespace zorvia

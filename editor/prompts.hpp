@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -27,10 +28,12 @@ class PromptsFor {
   // The colour dialog opened on `initial`: the confirmed colour, or nothing when cancelled.
   virtual std::optional<SwatchColour> PickColour(Owner owner, SwatchColour initial) = 0;
 
-  // A box like ShowMessage with the question's two buttons instead of OK and its choices above
-  // them: the button the player pressed, the reject button for Esc or the close button. A seam
-  // that does not answer it declines.
-  virtual Answer Ask(Owner /*owner*/, const Question& /*question*/) { return {}; }
+  // A box like ShowMessage with the choice's buttons instead of OK, its listed ones one above
+  // the other above the row of the rest: the index of the button pressed; Esc and the close
+  // button give the last. A seam that does not answer it gives the last.
+  virtual std::size_t Choose(Owner /*owner*/, const Choice& choice) {
+    return choice.buttons.empty() ? 0 : choice.buttons.size() - 1;
+  }
 
   // The folder dialog titled `title`, opened in `start`: the chosen folder as a path the file
   // layer takes, or nothing when cancelled. A seam that does not answer it cancels.

@@ -66,6 +66,31 @@ std::string SystemReason(int code) { return std::system_category().message(code)
 
 ReadOutcome ReadWholeFile(const std::string& path) { return ReadFileStart(path, SIZE_MAX); }
 
+Status SaveOutcome::AsStatus(std::string_view failed, const std::string& path) const {
+  switch (state) {
+    case SaveState::kSaved:
+      return std::nullopt;
+    case SaveState::kNotConfirmed:
+      return Error{"The file was saved, but the system could not confirm that it is on disk", path,
+                   reason};
+    case SaveState::kPossiblyDamaged:
+      return Error{
+          "The file may be damaged: the save failed and its old content could not be put "
+          "back",
+          path,
+          reason + (oldCopy.empty() ? "; no copy of the old content could be made"
+                                    : "; a copy of the old content is in \"" + oldCopy + "\"")};
+    case SaveState::kUnchanged:
+    case SaveState::kFileChanged:
+      break;
+  }
+  return Error{std::string(failed), path, reason};
+}
+
+Status ReplaceFileContents(const std::string& path, std::span<const std::string_view> pieces) {
+  return SaveFileContents(path, pieces).AsStatus(detail::kCouldNotSave, path);
+}
+
 Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
   const std::array<std::string_view, 1> pieces = {bytes};
   return ReplaceFileContents(path, pieces);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +14,20 @@
 // either system. Paths are UTF-8.
 namespace zorvia::os {
 
+// What tells whether a file is still the one that was read: its size, its last modification and
+// which file it is (device and inode on POSIX; on Windows the volume's serial number and the file
+// index, with the last-write time in seconds and nanoseconds since 1601). Only compared.
+struct FileStamp {
+  bool exists = false;  // false: there was no file at the path
+  std::uint64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  std::uint64_t device = 0;
+  std::uint64_t fileId = 0;
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // The content of a file. `notFound` tells a missing file (or missing folder on the way) from
 // every other failure, which callers treat differently.
 struct ReadOutcome {
@@ -19,6 +35,7 @@ struct ReadOutcome {
   bool notFound = false;
   std::string bytes;
   std::string reason;  // the system's reason when not ok
+  FileStamp stamp;     // the file as it was when these bytes were read; `exists` false if missing
 };
 
 // Only regular files are read: a named pipe, a device or a socket at the path (or at the end of a
@@ -29,17 +46,56 @@ struct ReadOutcome {
 // from the file's size once; a file that grows or shrinks while it is read gives what was there.
 [[nodiscard]] ReadOutcome ReadFileStart(const std::string& path, std::size_t limit);
 
-// Replaces the content of the file at `path` with `bytes` so that a crash at any moment leaves
-// either the old content or the new, never a mix. Writes through a symbolic link to its target
-// and keeps the file's permissions. Creates a missing file only when its folder exists. Refuses a
-// target that is not a regular file. Removes temporary files that an earlier, interrupted replace
-// left beside the target. Where the folder refuses new files but the file itself may be written,
-// the file is rewritten in place instead (not atomic, but the only way to save there).
-[[nodiscard]] Status ReplaceFileContents(const std::string& path, std::string_view bytes);
+// The stamp of the file at `path` now, without reading it; `exists` false when there is none.
+[[nodiscard]] Result<FileStamp> CurrentStamp(const std::string& path);
 
-// The same, with the new content given as pieces written one after the other, so that a caller
-// that changes a few values of a large file hands over the unchanged stretches of the old bytes
-// where they lie instead of copying them into one new buffer first.
+// What a save left in the file. Every state but kSaved comes with the system's reason.
+enum class SaveState {
+  kSaved,            // the new content is in place and on disk
+  kNotConfirmed,     // the new content is in place, but the system could not confirm it is on disk
+  kUnchanged,        // the save failed and the file holds what it held (or there still is none)
+  kFileChanged,      // refused: the file is no longer the one the caller read; nothing was written
+  kPossiblyDamaged,  // the save failed and so did putting the old content back
+};
+
+struct SaveOutcome {
+  SaveState state = SaveState::kSaved;
+  std::string reason;
+  std::string oldCopy;  // kPossiblyDamaged: a copy of the old content; empty when none was made
+
+  // Whether the file now holds the new content.
+  [[nodiscard]] bool Written() const {
+    return state == SaveState::kSaved || state == SaveState::kNotConfirmed;
+  }
+  // As a caller's Status: nothing for kSaved; for a save that changed nothing an Error beginning
+  // with `failed` ("Could not save the settings file"); for the other states their own texts.
+  [[nodiscard]] Status AsStatus(std::string_view failed, const std::string& path) const;
+};
+
+// The reason of kFileChanged.
+inline constexpr const char* kChangedSinceRead =
+    "another program changed the file since it was read";
+
+// Replaces the content of the file at `path` with the pieces, written one after the other, so
+// that a caller that changes a few values of a large file hands over the unchanged stretches of
+// the old bytes where they lie. A crash at any moment leaves the old content or the new.
+// - The new file keeps what the old one is: mode, owner and group, ACL and extended attributes;
+//   it is written beside the target under a temporary name, readable by its owner only until it
+//   takes the name. Where that cannot keep the file what it is (the owner or group cannot be
+//   given, other hard links, a folder that refuses a new name or the rename) the file is
+//   rewritten in place, with its old content kept aside to be put back on any failure (and, on
+//   POSIX, for the next read after a crash).
+// - A symbolic link is followed to its target only when it belongs to this user or to the
+//   target's owner; a link another user planted is refused.
+// - Creates a missing file only when its folder exists; refuses a target that is not a regular
+//   file; removes temporary files that an earlier, interrupted replace left beside the target.
+// - With `expected`, refuses (kFileChanged) when the file is no longer the one so stamped.
+[[nodiscard]] SaveOutcome SaveFileContents(const std::string& path,
+                                           std::span<const std::string_view> pieces,
+                                           const std::optional<FileStamp>& expected = std::nullopt);
+
+// SaveFileContents as a Status whose failures begin "Could not save the file".
+[[nodiscard]] Status ReplaceFileContents(const std::string& path, std::string_view bytes);
 [[nodiscard]] Status ReplaceFileContents(const std::string& path,
                                          std::span<const std::string_view> pieces);
 

@@ -1,28 +1,83 @@
-#include "platform/files.hpp"
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "platform/files.hpp"
+#include "platform/files_posix_calls.hpp"
 #include "platform/files_shared.hpp"
 
-// The file layer on POSIX systems.
+// The file layer on POSIX systems. Every system call goes through Calls() (see
+// files_posix_calls.hpp), and every one that a signal can interrupt is retried, close excepted:
+// Linux has released the descriptor whatever close says.
 
 namespace zorvia::os {
+
+namespace detail {
+
+const PosixCalls& SystemCalls() {
+  static const PosixCalls calls = {
+      [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+      ::close,
+      ::fstat,
+      ::lstat,
+      ::readlink,
+      ::pread,
+      ::pwritev,
+      [](int fd, off_t offset, off_t length) {
+        const int failure = ::posix_fallocate(fd, offset, length);
+        errno = failure;
+        return failure == 0 ? 0 : -1;
+      },
+      ::ftruncate,
+      ::fsync,
+      ::fchown,
+      ::fchmod,
+      ::flistxattr,
+      ::fgetxattr,
+      ::fsetxattr,
+      ::flock,
+      ::rename,
+      [](const char* from, const char* to) {
+#ifdef RENAME_EXCHANGE
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
+#else
+        errno = ENOSYS;
+        return -1;
+#endif
+      },
+      ::unlink,
+      ::mkdir,
+  };
+  return calls;
+}
+
+PosixCalls& Calls() {
+  static PosixCalls calls = SystemCalls();
+  return calls;
+}
+
+}  // namespace detail
+
 namespace {
 
+using detail::Calls;
 using detail::FsPath;
 using detail::IsTemporaryNameFor;
 using detail::kCouldNotSave;
@@ -30,34 +85,128 @@ using detail::NotRegularReason;
 using detail::ReadSized;
 using detail::TemporaryBeside;
 using detail::Utf8Of;
+namespace fs = std::filesystem;
+
+// Calls `call` again for as long as a signal interrupts it.
+template <typename Call>
+auto Retried(const Call& call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) {
+      return result;
+    }
+  }
+}
+
+int Open(const std::string& path, int flags, mode_t mode = 0) {
+  return Retried([&] { return Calls().open(path.c_str(), flags | O_CLOEXEC, mode); });
+}
+
+int Fstat(int fd, struct stat* info) {
+  return Retried([&] { return Calls().fstat(fd, info); });
+}
+
+// Closes a descriptor whose data, if any, is already flushed, so its result tells nothing new.
+void Close(int fd) {
+  if (fd >= 0) {
+    (void)Calls().close(fd);
+  }
+}
+
+// The errno of a failed call, or 0.
+int Check(int result) { return result == 0 ? 0 : errno; }
+
+FileStamp StampOf(const struct stat& info) {
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.size = static_cast<std::uint64_t>(info.st_size);
+  stamp.modifiedSeconds = info.st_mtim.tv_sec;
+  stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+  stamp.device = info.st_dev;
+  stamp.fileId = info.st_ino;
+  return stamp;
+}
+
+std::string NotRegularReason(mode_t mode) {
+  const char* kind = S_ISFIFO(mode)                   ? "a named pipe"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                      : "a special file";
+  return NotRegularReason(S_ISDIR(mode), kind);
+}
+
+std::string FolderOf(const fs::path& file) {
+  return file.parent_path().empty() ? std::string(".") : file.parent_path().string();
+}
 
 // The file a chain of symbolic links ends at, so that a replace writes the target and leaves the
-// link a link. A path that is not a link (or does not exist) is its own target.
-Result<std::filesystem::path> FinalTarget(const std::string& path) {
-  std::filesystem::path current = FsPath(path);
-  for (int hop = 0; hop < 40; ++hop) {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(current, error);
-    if (!std::filesystem::is_symlink(status)) {
-      return current;
+// link a link. A path that is not a link (or does not exist) is its own target. As the kernel's
+// protected-symlinks rule has it, a link is followed only when it belongs to this user or to the
+// owner of what it leads to (for a link to nothing yet, the folder its target would be made in,
+// which must exist): a link that another user planted in a folder they can write leads nowhere.
+Result<fs::path> FinalTarget(const std::string& path) {
+  fs::path current = FsPath(path);
+  std::vector<std::pair<fs::path, uid_t>> links;
+  struct stat info {};
+  bool exists = false;
+  for (int hop = 0;; ++hop) {
+    if (hop == 40) {
+      return Error{kCouldNotSave, path, SystemReason(ELOOP)};
     }
-    const auto target = std::filesystem::read_symlink(current, error);
-    if (error) {
-      return Error{kCouldNotSave, path, error.message()};
+    if (Retried([&] { return Calls().lstat(current.c_str(), &info); }) != 0) {
+      if (errno != ENOENT) {
+        return Error{kCouldNotSave, path, SystemReason(errno)};
+      }
+      break;
     }
-    current = target.is_absolute() ? target : current.parent_path() / target;
+    exists = true;
+    if (!S_ISLNK(info.st_mode)) {
+      break;
+    }
+    exists = false;
+    char target[PATH_MAX];
+    const ssize_t length =
+        Retried([&] { return Calls().readlink(current.c_str(), target, sizeof target); });
+    if (length < 0) {
+      return Error{kCouldNotSave, path, SystemReason(errno)};
+    }
+    links.emplace_back(current, info.st_uid);
+    const fs::path next(std::string(target, static_cast<std::size_t>(length)));
+    current = next.is_absolute() ? next : current.parent_path() / next;
   }
-  return Error{kCouldNotSave, path,
-               std::make_error_code(std::errc::too_many_symbolic_link_levels).message()};
+  if (links.empty()) {
+    return current;
+  }
+  if (!exists) {
+    const std::string folder = FolderOf(current);
+    if (Retried([&] { return Calls().lstat(folder.c_str(), &info); }) != 0) {
+      return Error{
+          kCouldNotSave, path,
+          "\"" + Utf8Of(links.back().first) + "\" is a link to \"" + Utf8Of(current) +
+              "\" in a folder that " +
+              (errno == ENOENT ? "does not exist" : "cannot be reached: " + SystemReason(errno))};
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      return Error{kCouldNotSave, path, SystemReason(ENOTDIR)};
+    }
+  }
+  for (const auto& [link, owner] : links) {
+    if (owner != ::geteuid() && owner != info.st_uid) {
+      return Error{kCouldNotSave, path,
+                   "\"" + Utf8Of(link) + "\" is a link to \"" + Utf8Of(current) +
+                       "\" that another user made; it is not followed"};
+    }
+  }
+  return current;
 }
 
 // The entries beside `target` that carry the name of one of our temporary files for it. The
 // folder's names as the system lists them: every save walks the whole folder, and a game folder
 // may hold thousands of files, none of which needs a path object unless it matches.
-std::vector<std::filesystem::path> TemporariesBeside(const std::filesystem::path& target) {
-  std::vector<std::filesystem::path> found;
+std::vector<fs::path> TemporariesBeside(const fs::path& target) {
+  std::vector<fs::path> found;
   const std::string name = Utf8Of(target.filename());
-  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  const fs::path folder = FolderOf(target);
   DIR* const listing = ::opendir(folder.c_str());
   if (listing == nullptr) {
     return found;
@@ -71,63 +220,75 @@ std::vector<std::filesystem::path> TemporariesBeside(const std::filesystem::path
   return found;
 }
 
-std::string NotRegularReason(mode_t mode) {
-  const char* kind = S_ISFIFO(mode)                   ? "a named pipe"
-                     : S_ISSOCK(mode)                 ? "a socket"
-                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                                                      : "a special file";
-  return NotRegularReason(S_ISDIR(mode), kind);
+// Whether `fd` is still the file named `name`: after a lock is taken, the name may have gone.
+bool StillNamed(int fd, const std::string& name) {
+  struct stat held {};
+  struct stat named {};
+  return Fstat(fd, &held) == 0 && held.st_nlink > 0 &&
+         Retried([&] { return Calls().lstat(name.c_str(), &named); }) == 0 &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
-}  // namespace
-
-char PathSeparator() { return '/'; }
-
-ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
-  ReadOutcome outcome;
-  // O_NONBLOCK so that opening a named pipe does not wait for a writer for ever; it changes
-  // nothing for the regular files that are read, and everything else is refused below.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    outcome.notFound = errno == ENOENT || errno == ENOTDIR;
-    outcome.reason = SystemReason(errno);
-    return outcome;
-  }
+// Takes the lock of the file `name`, open as `fd`, when it is a regular file of this user that no
+// process holds locked: a save in progress holds the lock on its files from before anyone can
+// open them until it is done with them, and the system drops it when its process dies.
+bool LockIfStale(int fd, const std::string& name) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    outcome.reason = SystemReason(errno);
-    ::close(fd);
-    return outcome;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    outcome.reason = NotRegularReason(info.st_mode);
-    ::close(fd);
-    return outcome;
-  }
-  const auto readSome = [fd](char* into, std::size_t most) -> std::optional<std::size_t> {
-    for (;;) {
-      const ssize_t got = ::read(fd, into, most);
-      if (got >= 0) {
-        return static_cast<std::size_t>(got);
-      }
-      if (errno != EINTR) {
-        return std::nullopt;
-      }
-    }
-  };
-  const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
-  if (!ReadSized(outcome.bytes, expected, limit, readSome)) {
-    outcome.reason = SystemReason(errno);
-    outcome.bytes = std::string();
-    ::close(fd);
-    return outcome;
-  }
-  ::close(fd);
-  outcome.ok = true;
-  return outcome;
+  return Fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+         Retried([&] { return Calls().flock(fd, LOCK_EX | LOCK_NB); }) == 0 && StillNamed(fd, name);
 }
 
-namespace {
+// A replace killed before its rename leaves its temporary file behind; every replace first
+// removes such files, so that at most the one of a replace in progress ever stands beside the
+// target. Only our own name pattern, and only files LockIfStale finds stale.
+void RemoveStaleTemporaries(const fs::path& target) {
+  for (const fs::path& stale : TemporariesBeside(target)) {
+    const int fd = Open(stale.string(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0) {
+      if (LockIfStale(fd, stale.string())) {
+        Retried([&] { return Calls().unlink(stale.c_str()); });
+      }
+      Close(fd);
+    }
+  }
+}
+
+// Creates `name` readable by its owner only and takes its lock before anything else can: a
+// clean-up that opened it in between and took the lock first removes the name, which shows once
+// the lock is ours, and then the file is given up (-1 with EEXIST, so a caller tries another
+// name). The descriptor, or -1 with errno; a failure leaves no file behind.
+int CreateLocked(const std::string& name) {
+  const int fd = Open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    return -1;
+  }
+  struct stat held {};
+  struct stat named {};
+  // A file system without locks only loses the protection of a concurrent save.
+  int failure = Retried([&] { return Calls().flock(fd, LOCK_EX); }) != 0 && errno != ENOLCK &&
+                        errno != EOPNOTSUPP
+                    ? errno
+                    : 0;
+  if (failure == 0) {
+    failure = Check(Fstat(fd, &held));
+  }
+  if (failure == 0 && Retried([&] { return Calls().lstat(name.c_str(), &named); }) != 0) {
+    failure = errno == ENOENT ? EEXIST : errno;
+  }
+  if (failure == 0 &&
+      (held.st_nlink == 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino)) {
+    failure = EEXIST;
+  }
+  if (failure == 0) {
+    return fd;
+  }
+  if (failure != EEXIST) {
+    Retried([&] { return Calls().unlink(name.c_str()); });
+  }
+  Close(fd);
+  errno = failure;
+  return -1;
+}
 
 std::size_t TotalSize(std::span<const std::string_view> pieces) {
   std::size_t total = 0;
@@ -137,30 +298,29 @@ std::size_t TotalSize(std::span<const std::string_view> pieces) {
   return total;
 }
 
-// Writes the pieces to `fd` one after the other, as few calls as the system allows; the errno of
-// the failure, or 0.
-int WriteAll(int fd, std::span<const std::string_view> pieces) {
+// Writes the pieces to `fd` from `offset` on, one after the other, as few calls as the system
+// allows; the errno of the failure, or 0.
+int WriteAt(int fd, std::span<const std::string_view> pieces, off_t offset) {
   std::vector<iovec> vectors;
   vectors.reserve(pieces.size());
   for (const std::string_view piece : pieces) {
     if (!piece.empty()) {
-      // writev only reads the pieces; its structure lacks the const.
+      // pwritev only reads the pieces; its structure lacks the const.
       vectors.push_back({const_cast<char*>(piece.data()), piece.size()});
     }
   }
   std::size_t next = 0;
   while (next < vectors.size()) {
     const auto count = static_cast<int>(std::min<std::size_t>(vectors.size() - next, IOV_MAX));
-    const ssize_t done = ::writev(fd, vectors.data() + next, count);
+    const ssize_t done =
+        Retried([&] { return Calls().pwritev(fd, vectors.data() + next, count, offset); });
     if (done < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       return errno;
     }
     if (done == 0) {
       return EIO;  // no progress: never loop on a device that takes nothing
     }
+    offset += done;
     // Past the pieces written whole, then into the one written in part.
     auto left = static_cast<std::size_t>(done);
     while (next < vectors.size() && left >= vectors[next].iov_len) {
@@ -175,163 +335,679 @@ int WriteAll(int fd, std::span<const std::string_view> pieces) {
   return 0;
 }
 
-// Flushes a folder's entries to disk so that a completed rename survives a crash. Best effort:
-// some file systems refuse to sync a folder, and the rename itself has already happened.
-void SyncFolder(const std::filesystem::path& folder) {
-  const std::string name = folder.empty() ? std::string(".") : folder.string();
-  const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+int WriteAt(int fd, std::string_view bytes, off_t offset) {
+  const std::string_view pieces[] = {bytes};
+  return WriteAt(fd, pieces, offset);
 }
 
-// A replace killed before its rename leaves its temporary file behind; every replace first
-// removes such files, so that at most the one of a replace in progress ever stands beside the
-// target. Only regular files of our own name pattern that belong to this user are removed, and
-// only when no process holds the lock each replace keeps on its temporary file until the rename
-// (the system drops it when its process dies): another editor's save in progress is left alone.
-void RemoveStaleTemporaries(const std::filesystem::path& target) {
-  for (const std::filesystem::path& stale : TemporariesBeside(target)) {
-    const int fd = ::open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      continue;
+// The whole content of `fd`, read from its start whatever its offset; nothing on failure, with
+// errno set.
+std::optional<std::string> ReadAll(int fd, std::size_t expected) {
+  std::string bytes;
+  off_t offset = 0;
+  const auto readSome = [&](char* into, std::size_t most) -> std::optional<std::size_t> {
+    const ssize_t got = Retried([&] { return Calls().pread(fd, into, most, offset); });
+    if (got < 0) {
+      return std::nullopt;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      ::unlink(stale.c_str());
-    }
-    ::close(fd);
+    offset += got;
+    return static_cast<std::size_t>(got);
+  };
+  if (!ReadSized(bytes, expected, SIZE_MAX, readSome)) {
+    return std::nullopt;
   }
+  return bytes;
 }
 
-// Folder errors that refuse a new file where the file itself may still be writable.
-bool FolderRefusesNewFiles(int code) { return code == EACCES || code == EPERM || code == EROFS; }
-
-// Rewrites the file where it stands, for a folder that refuses the temporary file (no write
-// permission on the folder, say) although the file itself may be written, as the Windows
-// functions do. Not atomic: a crash in the middle can leave the file part old, part new, so this
-// is used only where the atomic replace cannot be. The new bytes go over the old from the start
-// and the file is cut to their length only once all are written, so that a crash never leaves
-// less than the old file held. The errno of the failure, or 0.
-int WriteInPlace(const std::string& target, std::span<const std::string_view> pieces) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// Flushes a folder's entries to disk so that a completed rename survives a power cut; the errno
+// of the failure, or 0. A file system that keeps no folder record of its own to flush says so
+// with EINVAL, which confirms as much as it can.
+int SyncFolder(const std::string& folder) {
+  const int fd = Open(folder, O_RDONLY | O_DIRECTORY);
   if (fd < 0) {
     return errno;
   }
-  struct stat info {};
-  int failure = ::fstat(fd, &info) != 0 ? errno : 0;
-  if (failure == 0 && !S_ISREG(info.st_mode)) {
-    failure = EINVAL;  // replaced by something else since it was checked
+  int failure = Check(Retried([&] { return Calls().fsync(fd); }));
+  if (failure == EINVAL) {
+    failure = 0;
   }
-  // Room for longer content is taken before any old byte is overwritten, so that a full disk
-  // (or a file size limit) refuses the save with the file as it was, not half rewritten.
-  const auto size = static_cast<off_t>(TotalSize(pieces));
-  if (failure == 0 && size > info.st_size) {
-    failure = ::posix_fallocate(fd, info.st_size, size - info.st_size);
-    if (failure != 0) {
-      // Whatever of the room was taken goes again; the old bytes are untouched either way.
-      [[maybe_unused]] const int restored = ::ftruncate(fd, info.st_size);
+  Close(fd);
+  return failure;
+}
+
+// The user's cache folder for this program ($XDG_CACHE_HOME or ~/.cache, then
+// zorvia-utilities), made private to the user when `create` asks for it and it is missing; never
+// the game's folder. Nothing when the user has no home to hold it.
+std::optional<std::string> CacheFolder(bool create) {
+  std::string folder;
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
+    folder = cache;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    folder = std::string(home) + "/.cache";
+  } else if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_dir) {
+    folder = std::string(user->pw_dir) + "/.cache";
+  } else {
+    return std::nullopt;
+  }
+  folder += "/zorvia-utilities";
+  // Each folder on the way, from the top; all but the last few exist already.
+  for (std::size_t end = folder.find('/', 1); create; end = folder.find('/', end + 1)) {
+    const std::string made = folder.substr(0, end);
+    if (Retried([&] { return Calls().mkdir(made.c_str(), 0700); }) != 0 && errno != EEXIST) {
+      return std::nullopt;
+    }
+    if (end == std::string::npos) {
+      break;
     }
   }
+  return folder;
+}
+
+// ---- What an in-place save keeps aside, for the next read after a crash ----
+//
+// Before an in-place save overwrites anything, it writes the old and the new content to a
+// journal in the cache folder, named after the file's device and inode, and holds the journal's
+// lock until it is done; a save that ends (in success or with the old content put back) removes
+// it. A journal found unlocked belongs to a save that was killed: the next read or save of the
+// file puts the old content back when the file is still some mix of the two, and otherwise (the
+// game wrote the file since) leaves the file alone. Either way the journal goes.
+
+constexpr std::string_view kJournalMagic = "zorvia-utilities in-place save\n";
+
+struct Journal {
+  int fd = -1;
+  std::string name;
+};
+
+std::optional<std::string> JournalName(const struct stat& file, bool create) {
+  const auto folder = CacheFolder(create);
+  if (!folder) {
+    return std::nullopt;
+  }
+  std::string name = *folder;
+  name += "/in-place-";
+  name += std::to_string(file.st_dev);
+  name += '-';
+  name += std::to_string(file.st_ino);
+  return name;
+}
+
+void DropJournal(Journal& journal) {
+  if (journal.fd >= 0) {
+    Retried([&] { return Calls().unlink(journal.name.c_str()); });
+    Close(journal.fd);
+    journal.fd = -1;
+  }
+}
+
+// Best effort: a save whose journal cannot be written goes on without one, still putting the old
+// content back on any failure it sees.
+Journal WriteJournal(const std::string& target, const struct stat& file, std::string_view old,
+                     std::span<const std::string_view> pieces) {
+  Journal journal;
+  const auto name = JournalName(file, true);
+  if (!name) {
+    return journal;
+  }
+  journal.name = *name;
+  for (int attempt = 0; attempt < 3 && journal.fd < 0; ++attempt) {
+    journal.fd = CreateLocked(journal.name);
+  }
+  if (journal.fd < 0) {
+    return journal;
+  }
+  const std::string header = std::string(kJournalMagic) + std::to_string(target.size()) + " " +
+                             std::to_string(old.size()) + " " + std::to_string(TotalSize(pieces)) +
+                             "\n" + target;
+  std::vector<std::string_view> parts = {header, old};
+  parts.insert(parts.end(), pieces.begin(), pieces.end());
+  if (WriteAt(journal.fd, parts, 0) != 0 ||
+      Retried([&] { return Calls().fsync(journal.fd); }) != 0 ||
+      SyncFolder(FolderOf(journal.name)) != 0) {
+    DropJournal(journal);
+  }
+  return journal;
+}
+
+// The old and the new content a journal holds; nothing for one that is not complete.
+std::optional<std::pair<std::string_view, std::string_view>> ParseJournal(std::string_view text) {
+  if (!text.starts_with(kJournalMagic)) {
+    return std::nullopt;
+  }
+  text.remove_prefix(kJournalMagic.size());
+  const std::size_t end = text.find('\n');
+  if (end == std::string_view::npos) {
+    return std::nullopt;
+  }
+  unsigned long long sizes[3] = {};
+  const std::string line(text.substr(0, end));
+  if (std::sscanf(line.c_str(), "%llu %llu %llu", &sizes[0], &sizes[1], &sizes[2]) != 3) {
+    return std::nullopt;
+  }
+  text.remove_prefix(end + 1);
+  if (text.size() != sizes[0] + sizes[1] + sizes[2]) {
+    return std::nullopt;
+  }
+  return std::pair{text.substr(sizes[0], sizes[1]), text.substr(sizes[0] + sizes[1])};
+}
+
+// Whether `now` is what an in-place write of `fresh` over `old` (or the putting back of `old`)
+// leaves when cut off at any moment: each byte the old one, the new one or the room taken for
+// growth, at one of the lengths the write passes through.
+bool IsMixOf(std::string_view now, std::string_view old, std::string_view fresh) {
+  const std::size_t longer = std::max(old.size(), fresh.size());
+  if (now.size() != old.size() && now.size() != fresh.size() && now.size() != longer) {
+    return false;
+  }
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const bool fromOld = i < old.size() && now[i] == old[i];
+    const bool fromNew = i < fresh.size() && now[i] == fresh[i];
+    const bool room = i >= old.size() && now[i] == '\0';
+    if (!fromOld && !fromNew && !room) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Puts back the old content of the file open as `fd` after an in-place save of it was killed; see
+// above. Does nothing when there is no journal for it or its save is still running, and keeps the
+// journal for another try when the file cannot be written.
+void RecoverFromJournal(int fd, const struct stat& file) {
+  const auto name = JournalName(file, false);
+  if (!name) {
+    return;
+  }
+  const int journal = Open(*name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (journal < 0) {
+    return;
+  }
+  struct stat info {};
+  if (!LockIfStale(journal, *name) || Fstat(journal, &info) != 0) {
+    Close(journal);
+    return;
+  }
+  const auto text = ReadAll(journal, static_cast<std::size_t>(info.st_size));
+  const auto contents = text ? ParseJournal(*text) : std::nullopt;
+  const auto now = contents ? ReadAll(fd, static_cast<std::size_t>(file.st_size)) : std::nullopt;
+  bool settled = text && !contents;  // a journal cut short: its save never touched the file
+  if (now) {
+    const std::string_view old = contents->first;
+    settled =
+        *now == old || *now == contents->second || !IsMixOf(*now, old, contents->second) ||
+        (WriteAt(fd, old, 0) == 0 &&
+         Retried([&] { return Calls().ftruncate(fd, static_cast<off_t>(old.size())); }) == 0 &&
+         Retried([&] { return Calls().fsync(fd); }) == 0);
+  }
+  if (settled) {
+    Retried([&] { return Calls().unlink(name->c_str()); });
+  }
+  Close(journal);
+}
+
+// Writes a copy of `old` to the cache folder, for a save that could not put it back; its path,
+// or nothing.
+std::optional<std::string> KeepCopy(const fs::path& target, std::string_view old) {
+  const auto folder = CacheFolder(true);
+  if (!folder) {
+    return std::nullopt;
+  }
+  const std::string stem =
+      *folder + "/" + Utf8Of(target.filename()) + "." + std::to_string(std::time(nullptr));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".old";
+    const int fd = Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) {
+        continue;
+      }
+      return std::nullopt;
+    }
+    const bool kept = WriteAt(fd, old, 0) == 0 && Retried([&] { return Calls().fsync(fd); }) == 0;
+    Close(fd);
+    if (kept) {
+      return name;
+    }
+    Retried([&] { return Calls().unlink(name.c_str()); });
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// ---- The save ----
+
+// The file a save replaces, open for reading and writing, or nothing there yet.
+struct Existing {
+  int fd = -1;
+  struct stat info {};
+  [[nodiscard]] bool exists() const { return fd >= 0; }
+};
+
+SaveOutcome Failed(int code) { return {SaveState::kUnchanged, SystemReason(code), ""}; }
+
+// Rewrites the file where it stands, for a file that cannot be replaced without losing what it
+// is (see SaveFileContents). The old bytes stay in memory, and in a journal for a crash, until
+// the new ones are on disk; any failure puts them back, and the outcome says what the file holds.
+SaveOutcome WriteInPlace(const fs::path& target, const Existing& file,
+                         std::span<const std::string_view> pieces,
+                         const std::optional<FileStamp>& expected) {
+  const int fd = file.fd;
+  const auto old = ReadAll(fd, static_cast<std::size_t>(file.info.st_size));
+  if (!old) {
+    return Failed(errno);
+  }
+  struct stat now {};
+  if (Fstat(fd, &now) != 0) {
+    return Failed(errno);
+  }
+  if ((expected && StampOf(now) != *expected) || now.st_size != file.info.st_size) {
+    return {SaveState::kFileChanged, kChangedSinceRead, ""};
+  }
+  Journal journal = WriteJournal(target.string(), file.info, *old, pieces);
+  const auto oldSize = static_cast<off_t>(old->size());
+  const auto newSize = static_cast<off_t>(TotalSize(pieces));
+  bool resized = false;
+  bool wrote = false;
+  int failure = 0;
+  // Room for longer content is taken before any old byte is overwritten, so that a full disk
+  // (or a file size limit) refuses the save before the file is touched.
+  if (newSize > oldSize) {
+    resized = true;  // a failed allocation may still have taken some of the room
+    failure = Check(Retried([&] { return Calls().fallocate(fd, oldSize, newSize - oldSize); }));
+  }
   if (failure == 0) {
-    failure = WriteAll(fd, pieces);
+    wrote = true;
+    failure = WriteAt(fd, pieces, 0);
   }
-  if (failure == 0 && ::ftruncate(fd, size) != 0) {
+  if (failure == 0 && newSize < oldSize) {
+    resized = true;
+    failure = Check(Retried([&] { return Calls().ftruncate(fd, newSize); }));
+  }
+  if (failure == 0) {
+    failure = Check(Retried([&] { return Calls().fsync(fd); }));
+  }
+  if (failure == 0) {
+    DropJournal(journal);
+    return {SaveState::kSaved, "", ""};
+  }
+  bool restored = true;
+  if (wrote) {
+    restored = WriteAt(fd, *old, 0) == 0;
+  }
+  if (restored && (wrote || resized)) {
+    restored = Retried([&] { return Calls().ftruncate(fd, oldSize); }) == 0 &&
+               Retried([&] { return Calls().fsync(fd); }) == 0;
+  }
+  if (restored) {
+    DropJournal(journal);
+    return Failed(failure);
+  }
+  // The journal stays for the next read to try again.
+  Close(journal.fd);
+  SaveOutcome outcome{SaveState::kPossiblyDamaged, SystemReason(failure), ""};
+  if (auto copy = KeepCopy(target, *old)) {
+    outcome.oldCopy = *copy;
+  }
+  return outcome;
+}
+
+// Folder errors that refuse a new name (or the rename onto the old one) where the file itself
+// may still be writable: no write permission, a sticky folder, no room for another entry.
+bool RefusesNewName(int code) {
+  return code == EACCES || code == EPERM || code == EROFS || code == ENOSPC || code == EDQUOT;
+}
+
+constexpr const char* kAclAttribute = "system.posix_acl_access";
+
+// The names of the extended attributes of `fd`, the ACL among them when it has more entries
+// than its mode shows; nothing on failure.
+std::optional<std::vector<std::string>> AttributeNames(int fd) {
+  std::string names;
+  for (;;) {
+    const ssize_t size = Retried([&] { return Calls().flistxattr(fd, nullptr, 0); });
+    if (size < 0) {
+      if (errno == ENOTSUP) {
+        return std::vector<std::string>{};
+      }
+      return std::nullopt;
+    }
+    if (size == 0) {
+      return std::vector<std::string>{};
+    }
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = Retried([&] { return Calls().flistxattr(fd, names.data(), names.size()); });
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) {  // ERANGE: one was added since
+      return std::nullopt;
+    }
+  }
+  std::vector<std::string> list;
+  for (std::size_t start = 0; start < names.size();) {
+    const std::size_t end = names.find('\0', start);
+    list.emplace_back(names.substr(start, end - start));
+    start = end == std::string::npos ? names.size() : end + 1;
+  }
+  return list;
+}
+
+// Copies one extended attribute from `from` to `to`; false on failure.
+bool CopyAttribute(int from, int to, const std::string& name) {
+  std::string value;
+  for (;;) {
+    const ssize_t size = Retried([&] { return Calls().fgetxattr(from, name.c_str(), nullptr, 0); });
+    if (size < 0) {
+      return false;
+    }
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got =
+        Retried([&] { return Calls().fgetxattr(from, name.c_str(), value.data(), value.size()); });
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) {
+      return false;
+    }
+  }
+  return Retried([&] {
+           return Calls().fsetxattr(to, name.c_str(), value.data(), value.size(), 0);
+         }) == 0;
+}
+
+// The mode a new file gets: what creating it with 0666 would give under the process's umask.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// How the atomic replace ended: done (with its outcome), or given up for the in-place write.
+struct Replaced {
+  bool inPlace = false;
+  SaveOutcome outcome;
+};
+
+bool Matches(const std::optional<FileStamp>& expected, const std::string& target) {
+  if (!expected) {
+    return true;
+  }
+  struct stat info {};
+  if (Retried([&] { return Calls().lstat(target.c_str(), &info); }) != 0) {
+    return errno == ENOENT && !expected->exists;
+  }
+  return S_ISREG(info.st_mode) && StampOf(info) == *expected;
+}
+
+enum class Exchange { kPlaced, kChanged, kFailed, kUnsupported };
+
+// Where the system can, the new file and the old swap names in one step and the file that came
+// out is looked at: one that is not the file read (another program replaced it after the last
+// check) swaps straight back, so that no write of another program can fall between a check and
+// the rename. kPlaced: the new content has the name and the old file is gone. kChanged: the
+// file had changed; the temporary file holds the new content again. kFailed: `failure` says
+// why, nothing changed. kUnsupported: the caller renames.
+Exchange ExchangeIfStill(const std::string& tempName, const std::string& targetName,
+                         const FileStamp& expected, int& failure) {
+  if (Retried([&] { return Calls().exchange(tempName.c_str(), targetName.c_str()); }) != 0) {
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+      return Exchange::kUnsupported;
+    }
     failure = errno;
+    return Exchange::kFailed;
   }
-  if (failure == 0 && ::fsync(fd) != 0) {
+  if (Matches(expected, tempName)) {
+    Retried([&] { return Calls().unlink(tempName.c_str()); });  // the old file, by its new name
+    return Exchange::kPlaced;
+  }
+  if (Retried([&] { return Calls().exchange(tempName.c_str(), targetName.c_str()); }) == 0) {
+    return Exchange::kChanged;
+  }
+  // The new content keeps the name; the other file stays beside it for a later clean-up.
+  return Exchange::kPlaced;
+}
+
+// The temporary file beside the target takes everything the file is but its permissions, then
+// the new content, then the permissions (and ACL) just before it takes the name; until then only
+// its owner may read it. Whatever of the file it cannot keep sends the save to WriteInPlace.
+Replaced ReplaceAtomically(const fs::path& target, const Existing& file,
+                           std::span<const std::string_view> pieces,
+                           const std::optional<FileStamp>& expected) {
+  const std::string targetName = target.string();
+  std::string tempName;
+  int temp = -1;
+  for (unsigned attempt = 0; temp < 0; ++attempt) {
+    tempName = TemporaryBeside(target, attempt).string();
+    temp = CreateLocked(tempName);
+    if (temp >= 0) {
+      break;
+    }
+    const int code = errno;
+    if (file.exists() && RefusesNewName(code)) {
+      return {true, {}};
+    }
+    if (code != EEXIST || attempt >= 100) {
+      return {false, Failed(code)};
+    }
+  }
+  int failure = 0;
+  bool inPlace = false;
+  std::vector<std::string> attributes;
+  if (file.exists()) {
+    struct stat made {};
+    failure = Check(Fstat(temp, &made));
+    // Only root may give a file away; another user's file (or group) is kept by writing in place.
+    if (failure == 0 && (made.st_uid != file.info.st_uid || made.st_gid != file.info.st_gid) &&
+        Retried([&] { return Calls().fchown(temp, file.info.st_uid, file.info.st_gid); }) != 0) {
+      inPlace = true;
+    }
+    auto names = failure == 0 && !inPlace ? AttributeNames(file.fd)
+                                          : std::optional<std::vector<std::string>>{};
+    inPlace = inPlace || (failure == 0 && !names);
+    if (names) {
+      attributes = std::move(*names);
+    }
+    for (const std::string& name : attributes) {
+      if (!inPlace && name != kAclAttribute && !CopyAttribute(file.fd, temp, name)) {
+        inPlace = true;
+      }
+    }
+  }
+  if (failure == 0 && !inPlace) {
+    failure = WriteAt(temp, pieces, 0);
+  }
+  if (failure == 0 && !inPlace) {
+    const mode_t mode = file.exists() ? file.info.st_mode & 07777 : NewFileMode();
+    failure = Check(Retried([&] { return Calls().fchmod(temp, mode); }));
+  }
+  if (failure == 0 && !inPlace &&
+      std::find(attributes.begin(), attributes.end(), kAclAttribute) != attributes.end() &&
+      !CopyAttribute(file.fd, temp, kAclAttribute)) {
+    inPlace = true;
+  }
+  if (failure == 0 && !inPlace) {
+    failure = Check(Retried([&] { return Calls().fsync(temp); }));
+  }
+  bool changed = false;
+  if (failure == 0 && !inPlace) {
+    changed = !Matches(expected, targetName);
+  }
+  bool placed = false;
+  if (failure == 0 && !inPlace && !changed && expected && file.exists()) {
+    switch (ExchangeIfStill(tempName, targetName, *expected, failure)) {
+      case Exchange::kPlaced:
+        placed = true;
+        break;
+      case Exchange::kChanged:
+        changed = true;
+        break;
+      case Exchange::kFailed:
+      case Exchange::kUnsupported:
+        break;
+    }
+  }
+  // The temporary file stays open, and so locked, until it has its final name.
+  if (failure == 0 && !inPlace && !changed && !placed &&
+      Retried([&] { return Calls().rename(tempName.c_str(), targetName.c_str()); }) != 0) {
     failure = errno;
+    if (file.exists() && RefusesNewName(failure)) {
+      inPlace = true;
+      failure = 0;
+    }
   }
-  if (::close(fd) != 0 && failure == 0) {
-    failure = errno;
+  if (failure != 0 || inPlace || changed) {
+    Retried([&] { return Calls().unlink(tempName.c_str()); });
+    Close(temp);
+    if (changed) {
+      return {false, {SaveState::kFileChanged, kChangedSinceRead, ""}};
+    }
+    return {inPlace, failure == 0 ? SaveOutcome{} : Failed(failure)};
   }
-  return failure;
+  Close(temp);
+  if (const int unsynced = SyncFolder(FolderOf(target)); unsynced != 0) {
+    return {false, {SaveState::kNotConfirmed, SystemReason(unsynced), ""}};
+  }
+  return {false, {}};
+}
+
+// Opens the file a save replaces, when there is one, after putting back what a killed in-place
+// save left; the reason of the failure, or nothing.
+std::optional<std::string> OpenExisting(const std::string& target, Existing& file) {
+  struct stat named {};
+  if (Retried([&] { return Calls().lstat(target.c_str(), &named); }) != 0) {
+    return errno == ENOENT ? std::nullopt : std::optional(SystemReason(errno));
+  }
+  if (!S_ISREG(named.st_mode)) {
+    return NotRegularReason(named.st_mode);
+  }
+  // A read-only file is refused here (the rename would replace it regardless of its mode).
+  file.fd = Open(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
+  if (file.fd < 0 || Fstat(file.fd, &file.info) != 0) {
+    return SystemReason(errno);
+  }
+  if (file.info.st_dev != named.st_dev || file.info.st_ino != named.st_ino) {
+    return std::string(kChangedSinceRead);  // replaced in between
+  }
+  RecoverFromJournal(file.fd, file.info);
+  if (Fstat(file.fd, &file.info) != 0) {
+    return SystemReason(errno);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-void RemoveLeftoverTemporaries(const std::string& path) {
-  if (auto resolved = FinalTarget(path)) {
-    RemoveStaleTemporaries(resolved.value());
-  }
-}
+char PathSeparator() { return '/'; }
 
-Status ReplaceFileContents(const std::string& path, std::span<const std::string_view> pieces) {
-  auto resolved = FinalTarget(path);
-  if (!resolved) {
-    return resolved.error();
+ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
+  ReadOutcome outcome;
+  // O_NONBLOCK so that opening a named pipe does not wait for a writer for ever; it changes
+  // nothing for the regular files that are read, and everything else is refused below.
+  const int fd = Open(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) {
+    outcome.notFound = errno == ENOENT || errno == ENOTDIR;
+    outcome.reason = SystemReason(errno);
+    return outcome;
   }
-  const std::filesystem::path target = resolved.value();
-  const std::string targetName = target.string();
-
-  struct stat old {};
-  const bool exists = ::stat(targetName.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) {
-    return Error{kCouldNotSave, path, SystemReason(errno)};
+  struct stat info {};
+  if (Fstat(fd, &info) != 0) {
+    outcome.reason = SystemReason(errno);
+    Close(fd);
+    return outcome;
   }
-  if (exists && !S_ISREG(old.st_mode)) {
-    return Error{kCouldNotSave, path, NotRegularReason(old.st_mode)};
+  if (!S_ISREG(info.st_mode)) {
+    outcome.reason = NotRegularReason(info.st_mode);
+    Close(fd);
+    return outcome;
   }
-  // A rename would replace a file the user made read-only; honour the protection instead.
-  if (exists && ::access(targetName.c_str(), W_OK) != 0) {
-    return Error{kCouldNotSave, path, SystemReason(errno)};
-  }
-
-  RemoveStaleTemporaries(target);
-  std::string tempName;
-  int fd = -1;
-  for (unsigned attempt = 0; fd < 0; ++attempt) {
-    tempName = TemporaryBeside(target, attempt).string();
-    fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      break;
+  struct stat journal {};
+  if (const auto name = JournalName(info, false);
+      name && Retried([&] { return Calls().lstat(name->c_str(), &journal); }) == 0) {
+    // An in-place save of this file was killed, or is running: see RecoverFromJournal.
+    const int writable = Open(path, O_RDWR | O_NONBLOCK);
+    if (writable >= 0 && Fstat(writable, &info) == 0) {
+      RecoverFromJournal(writable, info);
     }
-    const int code = errno;
-    if (exists && FolderRefusesNewFiles(code)) {
-      if (const int failure = WriteInPlace(targetName, pieces); failure != 0) {
-        return Error{kCouldNotSave, path, SystemReason(failure)};
-      }
+    Close(writable);
+    if (Fstat(fd, &info) != 0) {
+      outcome.reason = SystemReason(errno);
+      Close(fd);
+      return outcome;
+    }
+  }
+  outcome.stamp = StampOf(info);
+  off_t offset = 0;
+  const auto readSome = [&](char* into, std::size_t most) -> std::optional<std::size_t> {
+    const ssize_t got = Retried([&] { return Calls().pread(fd, into, most, offset); });
+    if (got < 0) {
       return std::nullopt;
     }
-    if (code != EEXIST || attempt >= 100) {
-      return Error{kCouldNotSave, path, SystemReason(code)};
-    }
+    offset += got;
+    return static_cast<std::size_t>(got);
+  };
+  const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+  if (!ReadSized(outcome.bytes, expected, limit, readSome)) {
+    outcome.reason = SystemReason(errno);
+    outcome.bytes = std::string();
+    Close(fd);
+    return outcome;
   }
-  // Marks the file as in use until the rename; see RemoveStaleTemporaries. Best effort: a file
-  // system without locks only loses the protection of a concurrent save.
-  (void)::flock(fd, LOCK_EX | LOCK_NB);
+  Close(fd);
+  outcome.ok = true;
+  return outcome;
+}
 
-  int failure = 0;
-  if (exists) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Only root may give a file away; for anyone else the new file simply stays theirs.
+Result<FileStamp> CurrentStamp(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return FileStamp{};
     }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) {
-      failure = errno;
-    }
+    return Error{"Could not read the file", path, SystemReason(errno)};
   }
-  if (failure == 0) {
-    failure = WriteAll(fd, pieces);
+  return StampOf(info);
+}
+
+void RemoveLeftoverTemporaries(const std::string& path) {
+  auto resolved = FinalTarget(path);
+  if (!resolved) {
+    return;
   }
-  if (failure == 0 && ::fsync(fd) != 0) {
-    failure = errno;
+  Existing file;
+  (void)OpenExisting(resolved.value().string(), file);
+  Close(file.fd);
+  RemoveStaleTemporaries(resolved.value());
+}
+
+SaveOutcome SaveFileContents(const std::string& path, std::span<const std::string_view> pieces,
+                             const std::optional<FileStamp>& expected) {
+  auto resolved = FinalTarget(path);
+  if (!resolved) {
+    return {SaveState::kUnchanged, resolved.error().reason, ""};
   }
-  // The file stays open, and so locked, until it has its final name. Its content is on disk
-  // already, so closing it can report nothing new.
-  if (failure == 0 && ::rename(tempName.c_str(), targetName.c_str()) != 0) {
-    failure = errno;
+  const fs::path target = resolved.value();
+  Existing file;
+  if (auto failure = OpenExisting(target.string(), file)) {
+    Close(file.fd);
+    return {SaveState::kUnchanged, std::move(*failure), ""};
   }
-  if (failure != 0) {
-    ::unlink(tempName.c_str());
+  if (expected && (file.exists() ? StampOf(file.info) != *expected : expected->exists)) {
+    Close(file.fd);
+    return {SaveState::kFileChanged, kChangedSinceRead, ""};
   }
-  ::close(fd);
-  if (failure != 0) {
-    return Error{kCouldNotSave, path, SystemReason(failure)};
+  RemoveStaleTemporaries(target);
+  Replaced replaced;
+  replaced.inPlace = file.exists() && file.info.st_nlink > 1;  // a replace would split the names
+  if (!replaced.inPlace) {
+    replaced = ReplaceAtomically(target, file, pieces, expected);
   }
-  SyncFolder(target.parent_path());
-  return std::nullopt;
+  if (replaced.inPlace) {
+    replaced.outcome = WriteInPlace(target, file, pieces, expected);
+  }
+  Close(file.fd);
+  return replaced.outcome;
 }
 
 }  // namespace zorvia::os

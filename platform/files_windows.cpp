@@ -1,8 +1,11 @@
 #include "platform/files.hpp"
 
+#include <wchar.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -39,6 +42,20 @@ std::vector<std::filesystem::path> TemporariesBeside(const std::filesystem::path
   return found;
 }
 
+// The stamp of an open file: its size, last-write time and which file of which volume it is.
+FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  const std::uint64_t ticks = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                              info.ftLastWriteTime.dwLowDateTime;  // 100 ns since 1601
+  stamp.modifiedSeconds = static_cast<std::int64_t>(ticks / 10000000);
+  stamp.modifiedNanoseconds = static_cast<std::int64_t>(ticks % 10000000) * 100;
+  stamp.device = info.dwVolumeSerialNumber;
+  stamp.fileId = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return stamp;
+}
+
 }  // namespace
 
 char PathSeparator() { return '\\'; }
@@ -68,6 +85,10 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit) {
     }
     return got;
   };
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file, &info)) {
+    outcome.stamp = StampOf(info);
+  }
   LARGE_INTEGER size{};
   const std::size_t expected =
       GetFileSizeEx(file, &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0;
@@ -109,23 +130,175 @@ bool HeldByAnotherProgram(DWORD code) {
          code == ERROR_UNABLE_TO_REMOVE_REPLACED || code == ERROR_LOCK_VIOLATION;
 }
 
-// Rewrites the file where it stands: not atomic, but the only way past a program (the game, a
-// virus scanner) that keeps the file open without sharing delete access.
-DWORD WriteInPlace(const std::wstring& target, std::span<const std::string_view> pieces) {
-  HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+DWORD WriteAll(HANDLE file, std::string_view bytes) {
+  const std::string_view pieces[] = {bytes};
+  return WriteAll(file, pieces);
+}
+
+// Moves the end of `file` to `size`, allocating the room when it grows; the error code, or 0.
+DWORD SetLength(HANDLE file, std::uint64_t size) {
+  auto high = static_cast<LONG>(size >> 32);
+  if (SetFilePointer(file, static_cast<LONG>(size & 0xFFFFFFFFU), &high, FILE_BEGIN) ==
+          INVALID_SET_FILE_POINTER &&
+      GetLastError() != NO_ERROR) {
     return GetLastError();
   }
-  DWORD failure = WriteAll(file, pieces);
-  if (failure == 0 && !SetEndOfFile(file)) {
-    failure = GetLastError();
+  return SetEndOfFile(file) ? 0 : GetLastError();
+}
+
+DWORD Rewind(HANDLE file) {
+  LONG high = 0;
+  if (SetFilePointer(file, 0, &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+      GetLastError() != NO_ERROR) {
+    return GetLastError();
+  }
+  return 0;
+}
+
+// The user's cache folder for this program, %LOCALAPPDATA%\zorvia-utilities, made when missing;
+// never the game's folder. Nothing when the system gives no such folder.
+std::optional<std::wstring> CacheFolder() {
+  std::wstring local(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetEnvironmentVariableW(L"LOCALAPPDATA", local.data(), static_cast<DWORD>(local.size()));
+    if (length == 0) {
+      return std::nullopt;
+    }
+    if (length < local.size()) {
+      local.resize(length);
+      break;
+    }
+    local.resize(length);  // too small: `length` is the size needed, with the final NUL
+  }
+  std::wstring folder = local + L"\\zorvia-utilities";
+  if (_wmkdir(folder.c_str()) != 0 && errno != EEXIST) {
+    return std::nullopt;
+  }
+  return folder;
+}
+
+// The decimal digits of `number`. (std::to_wstring would bring the C library's wide printf.)
+std::wstring Digits(std::uint64_t number) {
+  const std::string narrow = std::to_string(number);
+  return {narrow.begin(), narrow.end()};
+}
+
+// Writes a copy of `old` to the cache folder, for a save that could not put it back; its path,
+// or nothing.
+std::optional<std::string> KeepCopy(const std::wstring& target, std::string_view old) {
+  const auto folder = CacheFolder();
+  if (!folder) {
+    return std::nullopt;
+  }
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const std::wstring stem = *folder + L"\\" + std::filesystem::path(target).filename().wstring() +
+                            L"." + Digits(now.dwHighDateTime) + L"-" + Digits(now.dwLowDateTime);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring name = stem + (attempt == 0 ? L"" : L"-" + Digits(attempt)) + L".old";
+    HANDLE copy = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (copy == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) {
+        continue;
+      }
+      return std::nullopt;
+    }
+    const bool kept = WriteAll(copy, old) == 0 && FlushFileBuffers(copy);
+    CloseHandle(copy);
+    if (kept) {
+      return Utf8Of(std::filesystem::path(name));
+    }
+    DeleteFileW(name.c_str());
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+SaveOutcome Failed(DWORD code) {
+  return {SaveState::kUnchanged, SystemReason(static_cast<int>(code)), ""};
+}
+
+// Rewrites the file where it stands: not atomic, but the only way past a program (the game, a
+// virus scanner) that keeps the file open without sharing delete access, or to keep a file's
+// other hard links. The old bytes stay in memory until the new ones are flushed to disk; any
+// failure puts them back, and the outcome says what the file holds.
+SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string_view> pieces,
+                         const std::optional<FileStamp>& expected) {
+  HANDLE file =
+      CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return Failed(GetLastError());
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) {
+    const DWORD code = GetLastError();
+    CloseHandle(file);
+    return Failed(code);
+  }
+  if (expected && StampOf(info) != *expected) {
+    CloseHandle(file);
+    return {SaveState::kFileChanged, kChangedSinceRead, ""};
+  }
+  std::string old;
+  const auto readSome = [file](char* into, std::size_t most) -> std::optional<std::size_t> {
+    DWORD got = 0;
+    if (!ReadFile(file, into, static_cast<DWORD>(std::min<std::size_t>(most, 1U << 30)), &got,
+                  nullptr)) {
+      return std::nullopt;
+    }
+    return got;
+  };
+  if (!ReadSized(old, StampOf(info).size, SIZE_MAX, readSome)) {
+    const DWORD code = GetLastError();
+    CloseHandle(file);
+    return Failed(code);
+  }
+  std::uint64_t newSize = 0;
+  for (const std::string_view piece : pieces) {
+    newSize += piece.size();
+  }
+  // Room for longer content is taken before any old byte is overwritten, so that a full disk
+  // refuses the save before the file is touched.
+  bool resized = newSize > old.size();
+  bool wrote = false;
+  DWORD failure = resized ? SetLength(file, newSize) : 0;
+  if (failure == 0) {
+    failure = Rewind(file);
+  }
+  if (failure == 0) {
+    wrote = true;
+    failure = WriteAll(file, pieces);
+  }
+  if (failure == 0 && newSize < old.size()) {
+    resized = true;
+    failure = SetLength(file, newSize);
   }
   if (failure == 0 && !FlushFileBuffers(file)) {
     failure = GetLastError();
   }
+  if (failure == 0) {
+    CloseHandle(file);
+    return {SaveState::kSaved, "", ""};
+  }
+  bool restored = true;
+  if (wrote) {
+    restored = Rewind(file) == 0 && WriteAll(file, old) == 0;
+  }
+  if (restored && (wrote || resized)) {
+    restored = SetLength(file, old.size()) == 0 && FlushFileBuffers(file);
+  }
   CloseHandle(file);
-  return failure;
+  if (restored) {
+    return Failed(failure);
+  }
+  SaveOutcome outcome{SaveState::kPossiblyDamaged, SystemReason(static_cast<int>(failure)), ""};
+  if (auto copy = KeepCopy(target, old)) {
+    outcome.oldCopy = *copy;
+  }
+  return outcome;
 }
 
 // The path a handle's file has after every symbolic link and junction on the way, without the
@@ -159,14 +332,17 @@ std::optional<std::wstring> FinalPathOf(HANDLE file) {
 struct SaveTarget {
   std::wstring path;  // the file itself, after any symbolic links
   bool exists = false;
-  bool held = false;  // open in another program that does not share delete access
+  bool held = false;    // open in another program that does not share delete access
+  bool linked = false;  // has other hard links, which a replace would leave with the old content
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;  // the ones the new content keeps
+  FileStamp stamp;
 };
 
 // Finds the file a save writes and refuses what must not be replaced: a folder, a device, a file
 // with the read-only attribute. A missing file is a new one (its folder must exist).
 Result<SaveTarget> InspectTarget(const std::string& path) {
-  SaveTarget target{FsPath(path).wstring()};
+  SaveTarget target;
+  target.path = FsPath(path).wstring();
   // No access asked for: only the file's name, kind and attributes are read. Opening follows
   // symbolic links, so the handle is the final target's.
   HANDLE file =
@@ -202,6 +378,8 @@ Result<SaveTarget> InspectTarget(const std::string& path) {
     target.path = *finalPath;
   }
   target.exists = true;
+  target.stamp = StampOf(info);
+  target.linked = info.nNumberOfLinks > 1;
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   if ((info.dwFileAttributes & kKept) != 0) {
@@ -230,14 +408,6 @@ void RemoveStaleTemporaries(const std::filesystem::path& target) {
       DeleteFileW(stale.c_str());
     }
   }
-}
-
-// The outcome of a save that ended with the system's error code `failure`, 0 for none.
-Status Outcome(const std::string& path, DWORD failure) {
-  if (failure == 0) {
-    return std::nullopt;
-  }
-  return Error{kCouldNotSave, path, SystemReason(static_cast<int>(failure))};
 }
 
 // The new file a replace writes its content to, beside the target, open for writing.
@@ -279,25 +449,43 @@ DWORD FillTemporary(const TemporaryFile& temporary, std::span<const std::string_
   return failure;
 }
 
+// Whether the file at the target is still the one the caller read.
+bool StillAsRead(const std::wstring& path, const std::optional<FileStamp>& expected) {
+  if (!expected) {
+    return true;
+  }
+  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND && !expected->exists;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool same = GetFileInformationByHandle(file, &info) && StampOf(info) == *expected;
+  CloseHandle(file);
+  return same;
+}
+
 // A file that did not exist: the temporary file takes its name.
-Status NameNewFile(const std::wstring& tempName, const SaveTarget& target,
-                   const std::string& path) {
-  if (MoveFileExW(tempName.c_str(), target.path.c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return std::nullopt;
+SaveOutcome NameNewFile(const std::wstring& tempName, const SaveTarget& target) {
+  if (MoveFileExW(tempName.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return {};
   }
   const DWORD failure = GetLastError();
   DeleteFileW(tempName.c_str());
-  return Outcome(path, failure);
+  if (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS) {
+    return {SaveState::kFileChanged, kChangedSinceRead, ""};  // made by another program since
+  }
+  return Failed(failure);
 }
 
 // An existing file: the temporary file's content takes its place. ReplaceFileW keeps the old
 // file's attributes and security settings on the new content.
-Status ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& target,
-                           std::span<const std::string_view> pieces, const std::string& path) {
+SaveOutcome ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& target,
+                                std::span<const std::string_view> pieces,
+                                const std::optional<FileStamp>& expected) {
   if (ReplaceFileW(target.path.c_str(), tempName.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                    nullptr, nullptr)) {
-    return std::nullopt;
+    return {};
   }
   DWORD failure = GetLastError();
   if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
@@ -305,22 +493,44 @@ Status ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& targe
     // The old file is already out of the way; put the new content in its place.
     if (MoveFileExW(tempName.c_str(), target.path.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return std::nullopt;
+      return {};
     }
     failure = GetLastError();
-    return Error{kCouldNotSave, path,
-                 SystemReason(static_cast<int>(failure)) + " (the new content is in " +
-                     Utf8Of(std::filesystem::path(tempName)) + ")"};
+    return {SaveState::kPossiblyDamaged,
+            SystemReason(static_cast<int>(failure)) + " (the new content is in " +
+                Utf8Of(std::filesystem::path(tempName)) + ")",
+            ""};
   }
   DeleteFileW(tempName.c_str());
   // The file may have been opened by another program since it was inspected.
   if (HeldByAnotherProgram(failure)) {
-    failure = WriteInPlace(target.path, pieces);
+    return WriteInPlace(target.path, pieces, expected);
   }
-  return Outcome(path, failure);
+  return Failed(failure);
 }
 
 }  // namespace
+
+Result<FileStamp> CurrentStamp(const std::string& path) {
+  HANDLE file = CreateFileW(FsPath(path).wstring().c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+      return FileStamp{};
+    }
+    return Error{"Could not read the file", path, SystemReason(static_cast<int>(code))};
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  const DWORD code = known ? 0 : GetLastError();
+  CloseHandle(file);
+  if (!known) {
+    return Error{"Could not read the file", path, SystemReason(static_cast<int>(code))};
+  }
+  return StampOf(info);
+}
 
 void RemoveLeftoverTemporaries(const std::string& path) {
   if (auto inspected = InspectTarget(path)) {
@@ -328,31 +538,40 @@ void RemoveLeftoverTemporaries(const std::string& path) {
   }
 }
 
-Status ReplaceFileContents(const std::string& path, std::span<const std::string_view> pieces) {
+SaveOutcome SaveFileContents(const std::string& path, std::span<const std::string_view> pieces,
+                             const std::optional<FileStamp>& expected) {
   auto inspected = InspectTarget(path);
   if (!inspected) {
-    return inspected.error();
+    return {SaveState::kUnchanged, inspected.error().reason, ""};
   }
   const SaveTarget& target = inspected.value();
-  if (target.held) {
+  if (expected && (target.exists ? target.stamp != *expected : expected->exists)) {
+    return {SaveState::kFileChanged, kChangedSinceRead, ""};
+  }
+  if (target.held || target.linked) {
     // Another program (the game, a virus scanner) keeps the file open without sharing delete
-    // access, so no rename can replace it: the one way left is writing it where it stands.
-    return Outcome(path, WriteInPlace(target.path, pieces));
+    // access, so no rename can replace it, or other names share the file: the one way left is
+    // writing it where it stands.
+    return WriteInPlace(target.path, pieces, expected);
   }
 
   RemoveStaleTemporaries(std::filesystem::path(target.path));
   auto temporary = CreateTemporary(target, path);
   if (!temporary) {
-    return temporary.error();
+    return {SaveState::kUnchanged, temporary.error().reason, ""};
   }
   if (const DWORD failure = FillTemporary(temporary.value(), pieces); failure != 0) {
-    return Outcome(path, failure);
+    return Failed(failure);
   }
   const std::wstring& tempName = temporary.value().name;
-  if (!target.exists) {
-    return NameNewFile(tempName, target, path);
+  if (!StillAsRead(target.path, expected)) {
+    DeleteFileW(tempName.c_str());
+    return {SaveState::kFileChanged, kChangedSinceRead, ""};
   }
-  return ReplaceExistingFile(tempName, target, pieces, path);
+  if (!target.exists) {
+    return NameNewFile(tempName, target);
+  }
+  return ReplaceExistingFile(tempName, target, pieces, expected);
 }
 
 }  // namespace zorvia::os

@@ -7,7 +7,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$ROOT"
 
-ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix googletest xvfb wine wine64 unzip
+ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest xvfb \
+  wine wine64 unzip
 export QT_QPA_PLATFORM=offscreen
 
 for preset in default sanitize; do
@@ -23,7 +24,8 @@ bash "$ROOT/scripts/lint.sh"
 
 # The toolkit-free libraries and their tests, and the Windows program and its tests, built for
 # Windows with MinGW-w64 and run under Wine: the console tests need no display, the window tests
-# run on a virtual display that the test run starts and stops itself.
+# run on a virtual display that the test run starts and stops itself; a check of the program's
+# import table (binutils' objdump) keeps it starting on Windows 7 SP1.
 echo "== windows build (MinGW-w64)"
 build_preset windows
 echo "== windows tests (Wine)"

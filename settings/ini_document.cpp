@@ -1,229 +1,34 @@
 #include "settings/ini_document.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "platform/text_encoding.hpp"
+#include "settings/ini_keys.hpp"
+#include "settings/ini_line.hpp"
+#include "settings/ini_scan.hpp"
 
-// The INI rules, in one place: how lines, headers and entries are told apart, how a value is
-// read and where a write puts its line. Reads match the Windows private-profile functions the game
-// itself uses; writes keep every byte they do not change, so the game's own settings, comments and
-// layout survive any number of saves.
+// The document: a file's content parsed once for the keys it is opened for, the writes kept
+// beside the original bytes, and the file made again from both. Reads match the Windows
+// private-profile functions the game itself uses; writes keep every byte they do not change, so
+// the game's own settings, comments and layout survive any number of saves.
 
 namespace zorvia {
 namespace {
 
-// Blanks around names and values: space, tab and vertical tab, as the game's reader trims them.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
-
-bool IsBreak(char c) { return c == '\n' || c == '\r'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && IsBlank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-constexpr std::uint64_t kOnes = 0x0101010101010101U;
-constexpr std::uint64_t kHighs = 0x8080808080808080U;
-
-// The eight bytes of `name` that end at `end` (at least eight bytes in), or for a shorter name
-// all of it, zero-filled (a name of four to seven bytes as two overlapping halves).
-std::uint64_t WordEndingAt(std::string_view name, std::size_t end) {
-  std::uint64_t word = 0;
-  if (end >= 8) {
-    std::memcpy(&word, name.data() + end - 8, 8);
-  } else if (end >= 4) {
-    std::uint32_t first = 0;
-    std::uint32_t last = 0;
-    std::memcpy(&first, name.data(), 4);
-    std::memcpy(&last, name.data() + end - 4, 4);
-    word = first | (std::uint64_t{last} << 32);
-  } else {
-    for (std::size_t i = 0; i < end; ++i) {
-      word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-    }
-  }
-  return word;
-}
-
-// Section and key names are compared with ASCII case folding only: the game's names are all
-// ASCII, and folding other letters would depend on the code page. Eight bytes are folded at once,
-// since every read looks up two names: a byte from "A" to "Z" gains 0x20, every other stays.
-std::uint64_t FoldWord(std::uint64_t word) {
-  const std::uint64_t low = word & ~kHighs;  // no sum below carries into the next byte
-  const std::uint64_t fromA = low + kOnes * (0x80 - 'A');
-  const std::uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
-  const std::uint64_t upper = fromA & ~pastZ & ~word & kHighs;
-  return word | (upper >> 2);
-}
-
-// The folded name's hash, and whether the name is ASCII: names that SameName matches have the
-// same hash. The words cover the name: whole words from the start, then its last eight bytes
-// (overlapping the one before), or the whole of a short name.
-std::uint32_t FoldedHash(std::string_view name, bool* ascii = nullptr) {
-  std::uint64_t hash = name.size();
-  std::uint64_t any = 0;
-  for (std::size_t end = 8;; end += 8) {
-    const std::uint64_t word = WordEndingAt(name, std::min(end, name.size()));
-    any |= word;
-    hash = (hash ^ FoldWord(word)) * 0x9E3779B97F4A7C15U;
-    if (end >= name.size()) {
-      break;
-    }
-  }
-  if (ascii != nullptr) {
-    *ascii = (any & kHighs) == 0;
-  }
-  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
-}
-
-bool IsAscii(std::string_view text) {
-  std::uint64_t any = 0;
-  for (std::size_t end = 8;; end += 8) {
-    any |= WordEndingAt(text, std::min(end, text.size()));
-    if (end >= text.size()) {
-      break;
-    }
-  }
-  return (any & kHighs) == 0;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  if (a == b) {
-    return true;  // the usual case: a name looked up as it was asked for
-  }
-  for (std::size_t end = 8;; end += 8) {
-    const std::size_t at = std::min(end, a.size());
-    if (FoldWord(WordEndingAt(a, at)) != FoldWord(WordEndingAt(b, at))) {
-      return false;
-    }
-    if (end >= a.size()) {
-      return true;
-    }
-  }
-}
-
-// The first CR or LF at or after `pos`, or the end. Eight bytes at a time: this loop walks every
-// line of the sections a load asks for, so it decides how fast a large file opens.
-std::size_t FindBreak(std::string_view text, std::size_t pos) {
-  const char* p = text.data() + pos;
-  const char* const end = text.data() + text.size();
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - p >= 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, p, sizeof word);
-      const std::uint64_t lf = word ^ (kOnes * '\n');
-      const std::uint64_t cr = word ^ (kOnes * '\r');
-      // A byte becomes zero where it matched; the lowest flagged byte is exact.
-      const std::uint64_t found = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
-      if (found != 0) {
-        return static_cast<std::size_t>(p - text.data()) +
-               static_cast<std::size_t>(std::countr_zero(found) / 8);
-      }
-      p += 8;
-    }
-  }
-  while (p != end && !IsBreak(*p)) {
-    ++p;
-  }
-  return static_cast<std::size_t>(p - text.data());
-}
-
-// One line: its text ends at the first CR or LF; CR LF, LF and a lone CR each end a line.
-struct Line {
-  std::size_t begin = 0;
-  std::size_t contentEnd = 0;  // before the line break
-  std::size_t end = 0;         // after it
-  [[nodiscard]] bool Broken() const { return end != contentEnd; }
-};
-
-Line LineAt(std::string_view text, std::size_t begin) {
-  Line line{begin, FindBreak(text, begin), 0};
-  line.end = line.contentEnd;
-  if (line.end < text.size()) {
-    line.end +=
-        text[line.end] == '\r' && line.end + 1 < text.size() && text[line.end + 1] == '\n' ? 2 : 1;
-  }
-  return line;
-}
-
-// The start of the next line at or after `pos` (a line start) whose first character other than
-// blanks is "[", or npos. Jumps from "[" to "[", so the lines of sections nobody asked for cost
-// no more than a memory search.
-std::size_t NextBracketLine(std::string_view text, std::size_t start, std::size_t pos) {
-  while (pos < text.size()) {
-    const void* found = std::memchr(text.data() + pos, '[', text.size() - pos);
-    if (found == nullptr) {
-      return std::string_view::npos;
-    }
-    const auto bracket = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    std::size_t begin = bracket;
-    while (begin > start && IsBlank(text[begin - 1])) {
-      --begin;
-    }
-    if (begin == start || IsBreak(text[begin - 1])) {
-      return begin;
-    }
-    pos = bracket + 1;
-  }
-  return std::string_view::npos;
-}
-
-// What a line holds. A header names its section up to the first "]" (anything after it is
-// ignored); a "[" line without "]", a comment (";") and a line without "=" hold nothing.
-struct Parsed {
-  enum class Kind { kOther, kSection, kEntry };
-  Kind kind = Kind::kOther;
-  std::string_view name;   // without blanks around it
-  std::size_t equals = 0;  // an entry's first "="
-};
-
-Parsed ParseLine(std::string_view text, const Line& line) {
-  const std::string_view content = text.substr(line.begin, line.contentEnd - line.begin);
-  const std::string_view trimmed = TrimBlanks(content);
-  Parsed parsed;
-  if (trimmed.empty() || trimmed.front() == ';') {
-    return parsed;
-  }
-  if (trimmed.front() == '[') {
-    const std::size_t close = trimmed.find(']');
-    if (close != std::string_view::npos) {
-      parsed.kind = Parsed::Kind::kSection;
-      parsed.name = TrimBlanks(trimmed.substr(1, close - 1));
-    }
-    return parsed;
-  }
-  const std::size_t equals = content.find('=');
-  if (equals != std::string_view::npos) {
-    parsed.kind = Parsed::Kind::kEntry;
-    parsed.equals = line.begin + equals;
-    parsed.name = TrimBlanks(content.substr(0, equals));
-  }
-  return parsed;
-}
-
-// A raw value as the game reads it: without blanks around it and without one matching pair of
-// outer quotes; it ends at a NUL.
-std::string_view ValueOf(std::string_view raw) {
-  std::string_view value = TrimBlanks(raw);
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front()) {
-    value = value.substr(1, value.size() - 2);
-  }
-  return value.substr(0, value.find('\0'));
-}
+using ini::FindBreak;
+using ini::IsAscii;
+using ini::IsBreak;
+using ini::Line;
+using ini::LineAt;
+using ini::NextBracketLine;
+using ini::Parsed;
+using ini::ParseLine;
+using ini::SameName;
+using ini::TrimBlanks;
+using ini::ValueOf;
 
 // At most `capacity - 1` characters: bytes of ANSI text, code points of UTF-8 text.
 std::string_view CutBytes(std::string_view text, std::size_t capacity) {
@@ -280,108 +85,67 @@ std::optional<std::string> EncodeFor(std::string_view utf8, bool utf16) {
   return Utf8ToAnsi(utf8);
 }
 
-// A name as it is compared with the stored ones. ASCII names (all of the game's) are the same in
-// every encoding and need no conversion; a name the encoding lacks matches only a stored name of
-// the same bytes.
-struct Needle {
-  std::string_view bytes;  // in the file's encoding where it has one
-  bool exact = false;
-  std::uint32_t hash = 0;
-  std::string storage;  // the encoded form, when it differs from the name
-
-  Needle(std::string_view name, bool utf16) {
-    bool ascii = false;
-    hash = FoldedHash(name, &ascii);
-    bytes = name;
-    if (!ascii) {
-      if (auto encoded = EncodeFor(name, utf16)) {
-        storage = std::move(*encoded);
-        bytes = storage;
-        hash = FoldedHash(bytes);
-      } else {
-        exact = true;
-      }
-    }
+ini::NameEncoding NamesIn(bool utf16) {
+  if (utf16) {
+    return [](std::string_view utf8) { return EncodeFor(utf8, true); };
   }
-  Needle(const Needle&) = delete;
-  Needle& operator=(const Needle&) = delete;
-  Needle(Needle&&) = delete;
-  Needle& operator=(Needle&&) = delete;
-  ~Needle() = default;
+  return [](std::string_view utf8) { return EncodeFor(utf8, false); };
+}
 
-  [[nodiscard]] bool Matches(std::string_view stored, std::uint32_t storedHash) const {
-    return storedHash == hash && (exact ? stored == bytes : SameName(stored, bytes));
+std::string Joined(std::span<const std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) {
+    size += piece.size();
   }
-};
+  std::string out;
+  out.reserve(size);
+  for (const std::string_view piece : pieces) {
+    out.append(piece);
+  }
+  return out;
+}
 
 }  // namespace
 
-// The names of a key set in one encoding of the file: each section once, each key once within
-// its section, the keys of a section side by side.
-struct IniKeyTable {
-  struct Section {
-    std::string name;  // as the file would hold it, without blanks around it
-    std::uint32_t hash = 0;
-    bool storable = true;  // false: the file's encoding cannot hold the name
-    std::size_t firstKey = 0;
-    std::size_t endKey = 0;
-  };
-  struct Key {
-    std::string name;  // as looked up, without blanks around it
-    std::uint32_t hash = 0;
-    std::size_t section = 0;
-  };
-  bool utf16 = false;
-  std::vector<Section> sections;
-  std::vector<Key> keys;
+// A change to the original text at one place; at one place a changed value comes before lines
+// added after it (an unbroken last line may be both).
+struct IniDocument::Splice {
+  std::size_t begin;
+  std::size_t end;
+  int order;          // 0: a value, 1: added lines
+  std::size_t index;  // key or section
+};
 
-  IniKeyTable(std::span<const IniKey> wanted, bool inUtf16) : utf16(inUtf16) {
-    std::vector<std::vector<Key>> grouped;
-    for (const IniKey& one : wanted) {
-      const Needle section(TrimBlanks(one.section), utf16);
-      const auto found = FindSection(section);
-      std::size_t index = found.value_or(sections.size());
-      if (!found) {
-        sections.push_back({std::string(section.bytes), section.hash, !section.exact, 0, 0});
-        grouped.emplace_back();
-      }
-      const Needle key(TrimBlanks(one.key), utf16);
-      auto& keysOfSection = grouped[index];
-      if (std::none_of(keysOfSection.begin(), keysOfSection.end(),
-                       [&](const Key& k) { return key.Matches(k.name, k.hash); })) {
-        keysOfSection.push_back({std::string(key.bytes), key.hash, index});
-      }
-    }
-    keys.reserve(wanted.size());
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-      sections[i].firstKey = keys.size();
-      std::move(grouped[i].begin(), grouped[i].end(), std::back_inserter(keys));
-      sections[i].endKey = keys.size();
+// The new file as it is made: its pieces and their total size.
+struct IniDocument::Output {
+  std::vector<std::string_view> pieces;
+  std::size_t size = 0;
+
+  void Put(std::string_view piece) {
+    if (!piece.empty()) {
+      pieces.push_back(piece);
+      size += piece.size();
     }
   }
 
-  [[nodiscard]] std::optional<std::size_t> FindSection(const Needle& name) const {
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-      if (name.Matches(sections[i].name, sections[i].hash)) {
-        return i;
-      }
+  // Whether the output so far is exactly `text`, looking at only the few pieces that make it up.
+  [[nodiscard]] bool Is(std::string_view text) const {
+    if (size != text.size()) {
+      return false;
     }
-    return std::nullopt;
-  }
-
-  [[nodiscard]] std::optional<std::size_t> FindKey(std::size_t section, const Needle& name) const {
-    for (std::size_t i = sections[section].firstKey; i < sections[section].endKey; ++i) {
-      if (name.Matches(keys[i].name, keys[i].hash)) {
-        return i;
+    for (const std::string_view piece : pieces) {
+      if (!text.starts_with(piece)) {
+        return false;
       }
+      text.remove_prefix(piece.size());
     }
-    return std::nullopt;
+    return true;
   }
 };
 
 IniKeys::IniKeys(std::span<const IniKey> keys)
-    : ansi_(std::make_shared<const IniKeyTable>(keys, false)),
-      utf16_(std::make_shared<const IniKeyTable>(keys, true)) {}
+    : ansi_(std::make_shared<const IniKeyTable>(keys, NamesIn(false))),
+      utf16_(std::make_shared<const IniKeyTable>(keys, NamesIn(true))) {}
 
 IniDocument::IniDocument(std::string bytes) {
   if (std::string_view(bytes).starts_with(kUtf16Mark)) {
@@ -402,7 +166,7 @@ IniDocument::IniDocument(std::string bytes) {
 
 IniDocument::IniDocument(std::string bytes, std::span<const IniKey> keys)
     : IniDocument(std::move(bytes)) {
-  Open(std::make_shared<const IniKeyTable>(keys, utf16_));
+  Open(std::make_shared<const IniKeyTable>(keys, NamesIn(utf16_)));
 }
 
 IniDocument::IniDocument(std::string bytes, const IniKeys& keys) : IniDocument(std::move(bytes)) {
@@ -428,11 +192,13 @@ void IniDocument::Parse() {
     unfound += section.storable ? 1 : 0;
   }
   // The section whose lines are being read: the first header of a section asked for. Between
-  // such sections the pass jumps from one header to the next.
-  std::optional<std::size_t> current;
+  // such sections the pass jumps from one header to the next. A plain index: with the scanning
+  // inlined here, GCC wrongly warns that a std::optional may be read unset.
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t current = kNone;
   std::size_t pos = start_;
   while (pos < text.size()) {
-    if (!current) {
+    if (current == kNone) {
       if (unfound == 0) {
         break;
       }
@@ -444,8 +210,8 @@ void IniDocument::Parse() {
     const Line line = LineAt(text, pos);
     const Parsed parsed = ParseLine(text, line);
     if (parsed.kind == Parsed::Kind::kSection) {
-      current.reset();
-      const std::uint32_t hash = FoldedHash(parsed.name);
+      current = kNone;
+      const std::uint32_t hash = ini::FoldedHash(parsed.name);
       for (std::size_t i = 0; i < names.size(); ++i) {
         SectionState& section = sections_[i];
         if (names[i].hash == hash && names[i].storable && !section.inFile &&
@@ -458,12 +224,12 @@ void IniDocument::Parse() {
           break;
         }
       }
-    } else if (parsed.kind == Parsed::Kind::kEntry && current) {
-      SectionState& section = sections_[*current];
+    } else if (parsed.kind == Parsed::Kind::kEntry && current != kNone) {
+      SectionState& section = sections_[current];
       section.anchor = line.end;
       section.anchorBroken = line.Broken();
-      const std::uint32_t hash = FoldedHash(parsed.name);
-      for (std::size_t i = names[*current].firstKey; i < names[*current].endKey; ++i) {
+      const std::uint32_t hash = ini::FoldedHash(parsed.name);
+      for (std::size_t i = names[current].firstKey; i < names[current].endKey; ++i) {
         KeyState& key = keys_[i];
         if (table_->keys[i].hash == hash && !key.inFile &&
             SameName(table_->keys[i].name, parsed.name)) {
@@ -507,11 +273,11 @@ std::string IniDocument::Decode(std::string_view text) const {
 
 std::optional<std::size_t> IniDocument::FindKey(std::string_view section,
                                                 std::string_view key) const {
-  const auto sectionIndex = table_->FindSection(Needle(TrimBlanks(section), utf16_));
+  const auto sectionIndex = table_->FindSection(section);
   if (!sectionIndex) {
     return std::nullopt;
   }
-  return table_->FindKey(*sectionIndex, Needle(TrimBlanks(key), utf16_));
+  return table_->FindKey(*sectionIndex, key);
 }
 
 std::string_view IniDocument::ValueText(const KeyState& state) const {
@@ -619,25 +385,11 @@ bool IniDocument::Changed() const {
   });
 }
 
-std::vector<std::string_view> IniDocument::Pieces(std::string& storage) const {
-  // The changes as splices of the original text, in file order; at one place a changed value
-  // comes before lines added after it (an unbroken last line may be both).
-  struct Splice {
-    std::size_t begin;
-    std::size_t end;
-    int order;          // 0: a value, 1: added lines
-    std::size_t index;  // key or section
-  };
+std::vector<IniDocument::Splice> IniDocument::Splices() const {
   std::vector<Splice> splices;
-  std::size_t added = 0;
   for (std::size_t i = 0; i < keys_.size(); ++i) {
-    const KeyState& state = keys_[i];
-    if (state.written) {
-      if (state.inFile) {
-        splices.push_back({state.valueBegin, state.valueEnd, 0, i});
-      } else {
-        ++added;
-      }
+    if (keys_[i].written && keys_[i].inFile) {
+      splices.push_back({keys_[i].valueBegin, keys_[i].valueEnd, 0, i});
     }
   }
   for (std::size_t i = 0; i < sections_.size(); ++i) {
@@ -648,95 +400,82 @@ std::vector<std::string_view> IniDocument::Pieces(std::string& storage) const {
   std::sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) {
     return a.begin != b.begin ? a.begin < b.begin : a.order < b.order;
   });
+  return splices;
+}
 
+void IniDocument::PutEntry(Output& out, std::size_t key) const {
+  out.Put(keys_[key].addedName);
+  out.Put("=");
+  out.Put(*keys_[key].written);
+}
+
+void IniDocument::PutAddedLines(Output& out, const SectionState& section) const {
+  // After a broken line each new line ends with a line break; after the file's unbroken last
+  // line each starts with one, and the file's last line stays unbroken.
+  for (const std::size_t key : section.added) {
+    if (!section.anchorBroken) {
+      out.Put(lineBreak_);
+    }
+    PutEntry(out, key);
+    if (section.anchorBroken) {
+      out.Put(lineBreak_);
+    }
+  }
+}
+
+void IniDocument::PutAppendedSection(Output& out, std::size_t index) const {
+  // A new section starts on a line of its own, unless nothing but a byte-order mark is before.
+  // A UTF-16 file's mark is not in its 8-bit form: a U+FEFF there is a second one, which is text
+  // of the first line.
+  if (out.size > 0 && !IsBreak(out.pieces.back().back()) && (utf16_ || !out.Is(kUtf8Mark))) {
+    out.Put(lineBreak_);
+  }
+  out.Put("[");
+  out.Put(sections_[index].addedName);
+  out.Put("]");
+  out.Put(lineBreak_);
+  for (const std::size_t key : sections_[index].added) {
+    PutEntry(out, key);
+    out.Put(lineBreak_);
+  }
+}
+
+std::vector<std::string_view> IniDocument::Pieces(std::string& storage) const {
+  const std::vector<Splice> splices = Splices();
+  const auto added =
+      static_cast<std::size_t>(std::count_if(keys_.begin(), keys_.end(), [](const KeyState& state) {
+        return state.written && !state.inFile;
+      }));
   const std::string_view text = text_;
-  std::vector<std::string_view> pieces;
+  Output out;
   // A stretch of text before each splice and after the last, a value per changed one, four
   // pieces per added line and three per added header.
-  pieces.reserve(2 * splices.size() + 1 + 4 * added + 3 * appended_.size());
-  std::size_t size = 0;
-  auto put = [&](std::string_view piece) {
-    if (!piece.empty()) {
-      pieces.push_back(piece);
-      size += piece.size();
-    }
-  };
-  auto entry = [&](std::size_t index) {
-    put(keys_[index].addedName);
-    put("=");
-    put(*keys_[index].written);
-  };
+  out.pieces.reserve(2 * splices.size() + 1 + 4 * added + 3 * appended_.size());
   std::size_t cursor = 0;
   for (const Splice& splice : splices) {
-    put(text.substr(cursor, splice.begin - cursor));
+    out.Put(text.substr(cursor, splice.begin - cursor));
     if (splice.order == 0) {
-      put(*keys_[splice.index].written);
+      out.Put(*keys_[splice.index].written);
     } else {
-      // After a broken line each new line ends with a line break; after the file's unbroken
-      // last line each starts with one, and the file's last line stays unbroken.
-      const SectionState& section = sections_[splice.index];
-      for (const std::size_t index : section.added) {
-        if (!section.anchorBroken) {
-          put(lineBreak_);
-        }
-        entry(index);
-        if (section.anchorBroken) {
-          put(lineBreak_);
-        }
-      }
+      PutAddedLines(out, sections_[splice.index]);
     }
     cursor = splice.end;
   }
-  put(text.substr(cursor));
-
+  out.Put(text.substr(cursor));
   for (const std::size_t index : appended_) {
-    // A new section starts on a line of its own, unless nothing but a byte-order mark is before.
-    bool onlyMark = false;
-    if (size == kUtf8Mark.size()) {
-      std::string sofar;
-      for (const std::string_view piece : pieces) {
-        sofar.append(piece);
-      }
-      onlyMark = sofar == kUtf8Mark;
-    }
-    if (size > 0 && !IsBreak(pieces.back().back()) && !onlyMark) {
-      put(lineBreak_);
-    }
-    put("[");
-    put(sections_[index].addedName);
-    put("]");
-    put(lineBreak_);
-    for (const std::size_t key : sections_[index].added) {
-      entry(key);
-      put(lineBreak_);
-    }
+    PutAppendedSection(out, index);
   }
   if (!utf16_) {
-    return pieces;
+    return std::move(out.pieces);
   }
   // A UTF-16LE file is held in its 8-bit form and so is made afresh as a whole.
-  std::string eight;
-  eight.reserve(size);
-  for (const std::string_view piece : pieces) {
-    eight.append(piece);
-  }
-  storage = EightToUtf16(eight);
+  storage = EightToUtf16(Joined(out.pieces));
   return {std::string_view(storage)};
 }
 
 std::string IniDocument::Render() const {
   std::string storage;
-  const std::vector<std::string_view> pieces = Pieces(storage);
-  std::size_t size = 0;
-  for (const std::string_view piece : pieces) {
-    size += piece.size();
-  }
-  std::string out;
-  out.reserve(size);
-  for (const std::string_view piece : pieces) {
-    out.append(piece);
-  }
-  return out;
+  return Joined(Pieces(storage));
 }
 
 }  // namespace zorvia

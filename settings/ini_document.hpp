@@ -97,6 +97,9 @@ class IniDocument {
     std::string addedName;               // once added: the name as first written
   };
 
+  struct Splice;
+  struct Output;
+
   explicit IniDocument(std::string bytes);
   void Open(std::shared_ptr<const IniKeyTable> table);
   void Parse();
@@ -105,6 +108,13 @@ class IniDocument {
   [[nodiscard]] std::optional<std::size_t> FindKey(std::string_view section,
                                                    std::string_view key) const;
   [[nodiscard]] std::string_view ValueText(const KeyState& state) const;
+
+  // The parts of the new file: the changed values and the lines added after a section's last
+  // entry, as splices of the original text in file order; then the sections added at the end.
+  [[nodiscard]] std::vector<Splice> Splices() const;
+  void PutEntry(Output& out, std::size_t key) const;
+  void PutAddedLines(Output& out, const SectionState& section) const;
+  void PutAppendedSection(Output& out, std::size_t index) const;
 
   std::shared_ptr<const IniKeyTable> table_;
   std::vector<SectionState> sections_;

@@ -1,37 +1,24 @@
 #include "settings/settings_io.hpp"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <span>
 #include <utility>
 #include <vector>
 
 #include "core/trim.hpp"
-#include "platform/files.hpp"
 #include "settings/ini_document.hpp"
+#include "settings/ini_file.hpp"
 #include "settings/numbers.hpp"
-#include "settings/profile_store.hpp"
+#include "settings/settings_passes.hpp"
 #include "settings/settings_schema.hpp"
+
+// The one path of a load and of a save: the file read whole (ini_file.hpp), an IniDocument opened
+// on it for the schema's keys, the pass run on the document (settings_passes.hpp) and, for a
+// save, the document put back into the file.
 
 namespace zorvia {
 namespace {
-
-// The rows in the order a load reads them, sorted once: the schema never changes.
-const std::array<const SchemaRow*, kSchemaRowCount>& RowsInLoadOrder() {
-  static const std::array<const SchemaRow*, kSchemaRowCount> kRows = [] {
-    const auto schema = SettingsSchema();
-    std::array<const SchemaRow*, kSchemaRowCount> rows{};
-    std::transform(schema.begin(), schema.end(), rows.begin(),
-                   [](const SchemaRow& row) { return &row; });
-    std::sort(rows.begin(), rows.end(), [](const SchemaRow* a, const SchemaRow* b) {
-      return a->loadPosition < b->loadPosition;
-    });
-    return rows;
-  }();
-  return kRows;
-}
 
 // A colour component as stored: rounded to the nearest integer (halves to the even one), then
 // held within 0 to 255. Values out of range, however large, are clamped rather than refused so
@@ -50,36 +37,6 @@ SwatchColour ColourComponent(std::string_view value) {
 void SetColourByte(SwatchColour& colour, int shift, SwatchColour component) {
   const SwatchColour mask = SwatchColour{0xFF} << shift;
   colour = ((colour & ~mask) | (component << shift)) & 0x00FFFFFFU;
-}
-
-// Members are assigned in place so that a revert reuses the texts' storage.
-void LoadRow(const SchemaRow& row, std::string& value, EditorFields& fields,
-             const ActionList& actions) {
-  switch (row.kind) {
-    case FieldKind::kCheck:
-      fields.*row.check = NumericValue(value) == 1 ? 1 : 0;
-      break;
-    case FieldKind::kText:
-      fields.*row.text = std::move(value);
-      break;
-    case FieldKind::kHotkey: {
-      HotkeyField& hotkey = fields.*row.hotkey;
-      if (const auto index = IndexOfId(actions, NumericValue(value))) {
-        hotkey.selection = *index;
-        hotkey.text = actions[static_cast<std::size_t>(*index)].name;
-        hotkey.keptValue.clear();
-      } else {
-        hotkey.selection = -1;
-        hotkey.text = value;
-        hotkey.keptValue = std::move(value);
-      }
-      break;
-    }
-    case FieldKind::kColour:
-      SetColourByte(fields.Command8.at(static_cast<std::size_t>(row.swatch)), row.colourShift,
-                    ColourComponent(value));
-      break;
-  }
 }
 
 // The names a refused hotkey text could stand for, as a message lists them: "A", "B" or "C".
@@ -148,52 +105,7 @@ Result<std::string> HotkeyValue(const SchemaRow& row, const HotkeyField& hotkey,
   return NumberText(actions[index.value()].id);
 }
 
-Result<std::string> SavedValue(const SchemaRow& row, const EditorFields& fields,
-                               const ActionList& actions, const std::string& iniPath) {
-  switch (row.kind) {
-    case FieldKind::kCheck:
-      return NumberText(fields.*row.check);
-    case FieldKind::kText:
-      return QuotedIfNeeded(fields.*row.text);
-    case FieldKind::kHotkey:
-      return HotkeyValue(row, fields.*row.hotkey, actions, iniPath);
-    case FieldKind::kColour:
-      return NumberText(
-          (fields.Command8.at(static_cast<std::size_t>(row.swatch)) >> row.colourShift) & 0xFFU);
-  }
-  return std::string{};
-}
-
-constexpr const char* kNothingSaved = "Could not save the settings file; nothing in it was changed";
-
-// The document a load or a save works on: the file's content parsed once for the schema's keys.
-class FileDocument final : public SettingsDocument {
- public:
-  FileDocument(std::string bytes, const IniKeys& keys, std::string path)
-      : document_(std::move(bytes), keys), path_(std::move(path)) {}
-
-  std::string ReadProfileString(std::string_view section, std::string_view key,
-                                std::string_view defaultValue,
-                                std::size_t capacity) const override {
-    return document_.Read(section, key, defaultValue, capacity);
-  }
-  std::optional<std::string> WhyUnwritable(std::string_view value) const override {
-    return document_.WhyUnwritable(value);
-  }
-  Status WriteProfileString(std::string_view section, std::string_view key,
-                            std::string_view value) override {
-    if (auto why = document_.Write(section, key, value)) {
-      return Error{kNothingSaved, path_, *why};
-    }
-    return std::nullopt;
-  }
-
-  [[nodiscard]] const IniDocument& Document() const { return document_; }
-
- private:
-  IniDocument document_;
-  std::string path_;
-};
+}  // namespace
 
 // The schema's keys as a load asks for them or as a save writes them, matched once.
 const IniKeys& SchemaKeys(bool written) {
@@ -211,65 +123,68 @@ const IniKeys& SchemaKeys(bool written) {
   return kKeys.at(written ? 1 : 0);
 }
 
-}  // namespace
-
-void LoadSettings(EditorFields& fields, const ActionList& actions,
-                  const SettingsDocument& document) {
-  for (const SchemaRow* row : RowsInLoadOrder()) {
-    std::string value =
-        document.ReadProfileString(row->section, row->keyRead, row->defaultValue, row->capacity);
-    LoadRow(*row, value, fields, actions);
+// Members are assigned in place so that a revert reuses the texts' storage.
+void LoadValue(const SchemaRow& row, std::string value, EditorFields& fields,
+               const ActionList& actions) {
+  switch (row.kind) {
+    case FieldKind::kCheck:
+      fields.*row.check = NumericValue(value) == 1 ? 1 : 0;
+      break;
+    case FieldKind::kText:
+      fields.*row.text = std::move(value);
+      break;
+    case FieldKind::kHotkey: {
+      HotkeyField& hotkey = fields.*row.hotkey;
+      if (const auto index = IndexOfId(actions, NumericValue(value))) {
+        hotkey.selection = *index;
+        hotkey.text = actions[static_cast<std::size_t>(*index)].name;
+        hotkey.keptValue.clear();
+      } else {
+        hotkey.selection = -1;
+        hotkey.text = value;
+        hotkey.keptValue = std::move(value);
+      }
+      break;
+    }
+    case FieldKind::kColour:
+      SetColourByte(fields.Command8.at(static_cast<std::size_t>(row.swatch)), row.colourShift,
+                    ColourComponent(value));
+      break;
   }
 }
 
+Result<std::string> SavedValue(const SchemaRow& row, const EditorFields& fields,
+                               const ActionList& actions, const std::string& iniPath) {
+  switch (row.kind) {
+    case FieldKind::kCheck:
+      return NumberText(fields.*row.check);
+    case FieldKind::kText:
+      return QuotedIfNeeded(fields.*row.text);
+    case FieldKind::kHotkey:
+      return HotkeyValue(row, fields.*row.hotkey, actions, iniPath);
+    case FieldKind::kColour:
+      return NumberText(
+          (fields.Command8.at(static_cast<std::size_t>(row.swatch)) >> row.colourShift) & 0xFFU);
+  }
+  return std::string{};
+}
+
 void LoadSettings(EditorFields& fields, const ActionList& actions, const std::string& iniPath) {
-  os::ReadOutcome file = os::ReadWholeFile(iniPath);
-  const FileDocument document(file.ok ? std::move(file.bytes) : std::string(), SchemaKeys(false),
-                              iniPath);
+  const IniDocument document(ReadIniFile(iniPath), SchemaKeys(false));
   LoadSettings(fields, actions, document);
 }
 
 Status SaveSettings(const EditorFields& fields, const ActionList& actions,
-                    const std::string& iniPath, SettingsDocument& document) {
-  // Every value is formed and checked before the first write, so that a value the file cannot
-  // take never leaves some keys written and others not.
-  const auto schema = SettingsSchema();
-  std::vector<std::string> values;
-  values.reserve(schema.size());
-  for (const SchemaRow& row : schema) {
-    Result<std::string> value = SavedValue(row, fields, actions, iniPath);
-    if (!value) {
-      return value.error();
-    }
-    if (const auto problem = document.WhyUnwritable(value.value())) {
-      return Error{"Nothing was saved: the value of " + std::string(row.label) +
-                       " cannot be stored, " + *problem,
-                   iniPath, ""};
-    }
-    values.push_back(std::move(value.value()));
-  }
-  for (std::size_t i = 0; i < schema.size(); ++i) {
-    if (Status failed =
-            document.WriteProfileString(schema[i].section, schema[i].keyWritten, values[i])) {
-      failed->path = iniPath;
-      return failed;
-    }
-  }
-  return std::nullopt;
-}
-
-Status SaveSettings(const EditorFields& fields, const ActionList& actions,
                     const std::string& iniPath) {
-  // An existing file that cannot be read is left alone: replacing it would lose the rest of it.
-  os::ReadOutcome file = os::ReadWholeFile(iniPath);
-  if (!file.ok && !file.notFound) {
-    return Error{kNothingSaved, iniPath, "it could not be read: " + file.reason};
+  Result<IniFileContent> file = ReadIniFileToChange(iniPath, kNothingSaved);
+  if (!file) {
+    return file.error();
   }
-  FileDocument document(std::move(file.bytes), SchemaKeys(true), iniPath);
+  IniDocument document(std::move(file.value().bytes), SchemaKeys(true));
   if (Status failed = SaveSettings(fields, actions, iniPath, document)) {
     return failed;
   }
-  return StoreDocument(iniPath, file.ok, document.Document(), kNothingSaved);
+  return PutIniFileBack(iniPath, file.value().existed, document, kNothingSaved);
 }
 
 }  // namespace zorvia

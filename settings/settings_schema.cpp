@@ -1,5 +1,6 @@
 #include "settings/settings_schema.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace zorvia {
@@ -74,5 +75,19 @@ constexpr std::array<SchemaRow, kSchemaRowCount> kSchema = {{
 }  // namespace
 
 std::span<const SchemaRow> SettingsSchema() { return kSchema; }
+
+std::span<const SchemaRow* const> SettingsSchemaInLoadOrder() {
+  // Sorted once: the schema never changes.
+  static const std::array<const SchemaRow*, kSchemaRowCount> kRows = [] {
+    std::array<const SchemaRow*, kSchemaRowCount> rows{};
+    std::transform(kSchema.begin(), kSchema.end(), rows.begin(),
+                   [](const SchemaRow& row) { return &row; });
+    std::sort(rows.begin(), rows.end(), [](const SchemaRow* a, const SchemaRow* b) {
+      return a->loadPosition < b->loadPosition;
+    });
+    return rows;
+  }();
+  return kRows;
+}
 
 }  // namespace zorvia

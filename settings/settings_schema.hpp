@@ -38,4 +38,7 @@ inline constexpr std::size_t kSchemaRowCount = 57;
 // All 57 rows, in the order of a save.
 [[nodiscard]] std::span<const SchemaRow> SettingsSchema();
 
+// The same rows in the order of a load.
+[[nodiscard]] std::span<const SchemaRow* const> SettingsSchemaInLoadOrder();
+
 }  // namespace zorvia

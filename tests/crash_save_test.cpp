@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalogues/action_list.hpp"
+#include "platform/files.hpp"
 #include "settings/settings_io.hpp"
 #include "settings/settings_schema.hpp"
 #include "test_support.hpp"
@@ -132,11 +133,15 @@ std::string WhyIncomplete(const std::string& text, const std::vector<std::string
   return "";
 }
 
-// The entries of the folder other than zorvia.ini: the temporary files of saves.
+constexpr const char* kSecondName = "zorvia-also.ini";
+
+// The entries of the folder other than zorvia.ini (and its second name): the temporary files of
+// saves.
 std::vector<std::string> Others(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().filename() != "zorvia.ini") {
+  std::error_code missing;
+  for (const auto& entry : fs::directory_iterator(folder, missing)) {
+    if (entry.path().filename() != "zorvia.ini" && entry.path().filename() != kSecondName) {
       names.push_back(entry.path().filename().string());
     }
   }
@@ -154,8 +159,17 @@ fs::path FastFolder() {
   return fs::temp_directory_path();
 }
 
-TEST(KilledSave, LeavesACompleteFileAndNoPileOfTemporaries) {
+// The atomic replace leaves a complete file at every moment. A file with a second hard link is
+// written in place, which a kill can cut short; the old content the save kept aside in the cache
+// folder is put back by the next read, so that what the editor reads is always complete.
+class KilledSave : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KilledSave, LeavesACompleteFileAndNoPileOfTemporaries) {
+  const bool inPlace = GetParam();
   const testing::ScratchDir dir(FastFolder());
+  const testing::ScratchDir cacheDir(FastFolder());
+  const fs::path cache = cacheDir.path() / "zorvia-utilities";
+  ::setenv("XDG_CACHE_HOME", cacheDir.path().c_str(), 1);
   const std::string ini = dir.File("zorvia.ini");
   const ActionList actions = Actions();
   const EditorFields first = Variant(0, actions);
@@ -163,6 +177,9 @@ TEST(KilledSave, LeavesACompleteFileAndNoPileOfTemporaries) {
 
   // The file as each save leaves it complete.
   WriteBytes(ini, GameFile());
+  if (inPlace) {
+    fs::create_hard_link(ini, dir.File(kSecondName));
+  }
   ASSERT_EQ(SaveSettings(second, actions, ini), std::nullopt);
   const std::vector<std::string> secondLines = Lines(ReadBytes(ini));
   const auto started = std::chrono::steady_clock::now();
@@ -197,9 +214,14 @@ TEST(KilledSave, LeavesACompleteFileAndNoPileOfTemporaries) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the save loop ended on its own, status " << status;
 
-    const std::string why = WhyIncomplete(ReadBytes(ini), firstLines, secondLines);
+    const std::string text = inPlace ? os::ReadWholeFile(ini).bytes : ReadBytes(ini);
+    const std::string why = WhyIncomplete(text, firstLines, secondLines);
     ASSERT_EQ(why, "") << "after kill " << kill;
-    ASSERT_LE(Others(dir.path()).size(), 1U) << "after kill " << kill;
+    ASSERT_LE(Others(dir.path()).size(), inPlace ? 0U : 1U) << "after kill " << kill;
+    if (inPlace) {
+      ASSERT_EQ(ReadBytes(dir.File(kSecondName)), text) << "after kill " << kill;
+      ASSERT_EQ(Others(cache), std::vector<std::string>{}) << "after kill " << kill;
+    }
 
     if (kill % 50 == 0) {
       ASSERT_EQ(SaveSettings(first, actions, ini), std::nullopt);
@@ -207,7 +229,13 @@ TEST(KilledSave, LeavesACompleteFileAndNoPileOfTemporaries) {
       ASSERT_EQ(Others(dir.path()), std::vector<std::string>{}) << "after a completed save";
     }
   }
+  ::unsetenv("XDG_CACHE_HOME");
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, KilledSave, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& path) {
+                           return path.param ? "InPlace" : "Atomic";
+                         });
 
 }  // namespace
 }  // namespace zorvia

@@ -3,14 +3,17 @@
 // a folder that refuses new files. POSIX only: the cases are built with fork, mkfifo and setuid.
 
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -58,7 +61,8 @@ std::string Describe(const testing::ChildOutcome& outcome) {
 
 std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
+  std::error_code missing;
+  for (const auto& entry : fs::directory_iterator(folder, missing)) {
     names.insert(entry.path().filename().string());
   }
   return names;
@@ -298,6 +302,255 @@ TEST(ReadOnlyFolder, WritableFileIsSavedInPlace) {
   });
   EXPECT_TRUE(testing::RanClean(outcome)) << Describe(outcome);
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"zorvia.ini"}));
+}
+
+// Users and groups of the rows below; none needs an entry in the user database.
+constexpr uid_t kAlice = 12345;   // group kAlice too
+constexpr uid_t kMember = 23456;  // group kMember, and a member of kShared
+constexpr gid_t kShared = 34567;
+
+// The access ACL of a file as the system stores it (an extended attribute), built from its
+// entries: tag, permission bits and, for named users and groups, the id.
+struct AclEntry {
+  std::uint16_t tag;
+  std::uint16_t permissions;
+  std::uint32_t id = UINT32_MAX;
+};
+std::string AclBytes(std::initializer_list<AclEntry> entries) {
+  std::string bytes;
+  const auto append = [&](auto value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  append(std::uint32_t{2});  // the format's version
+  for (const AclEntry& entry : entries) {
+    append(entry.tag);
+    append(entry.permissions);
+    append(entry.id);
+  }
+  return bytes;
+}
+constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10,
+                        kOther = 0x20;
+constexpr const char* kAclName = "system.posix_acl_access";
+
+std::string Attribute(const std::string& path, const char* name) {
+  std::string value(4096, '\0');
+  const ssize_t size = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+  value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+  return value;
+}
+
+// Runs `body` in a child as the user `uid` with the groups `groups` (the first its own), with a
+// cache folder of its own; as root when `uid` is 0.
+testing::ChildOutcome RunAs(uid_t uid, const std::vector<gid_t>& groups, const fs::path& cache,
+                            const std::function<std::string()>& body) {
+  fs::create_directories(cache);
+  ::chown(cache.c_str(), uid, groups.front());
+  return RunInChild([&] {
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    if (uid != 0 && (::setgroups(groups.size(), groups.data()) != 0 ||
+                     ::setgid(groups.front()) != 0 || ::setuid(uid) != 0)) {
+      return std::string("could not become user ") + std::to_string(uid);
+    }
+    return body();
+  });
+}
+
+// A save keeps what the file is: its owner and group, mode, ACL, extended attributes and hard
+// links, whoever saves it, and another user's writable file in a sticky folder can be saved.
+// Where the new file could not keep all of it, the save writes in place. Needs root, which gives
+// the files away and saves as the other users in children.
+TEST(SavedFile, KeepsOwnerGroupModeAclAttributesAndLinks) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to give files to other users";
+  }
+  struct Row {
+    const char* what;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    uid_t saver;
+    std::vector<gid_t> saverGroups;
+    std::string acl = {};  // empty: none
+    bool attribute = false;
+    bool hardLink = false;
+    mode_t folderMode = 0777;
+  };
+  const Row rows[] = {
+      {"ACL entries, saved by root",
+       kNobody,
+       kNobody,
+       0640,
+       0,
+       {0},
+       AclBytes({{kUserObj, 6}, {kUser, 6, kAlice}, {kGroupObj, 4}, {kMask, 6}, {kOther, 0}})},
+      {"ACL entries, saved by the owner",
+       kAlice,
+       kAlice,
+       0640,
+       kAlice,
+       {kAlice},
+       AclBytes({{kUserObj, 6}, {kUser, 4, kNobody}, {kGroupObj, 4}, {kMask, 4}, {kOther, 0}})},
+      {"an extended attribute, saved by the owner",
+       kAlice,
+       kAlice,
+       0644,
+       kAlice,
+       {kAlice},
+       "",
+       true},
+      {"a second hard link", kAlice, kAlice, 0644, kAlice, {kAlice}, "", false, true},
+      {"another owner, saved by a member of its group",
+       kNobody,
+       kShared,
+       0660,
+       kMember,
+       {kMember, kShared}},
+      {"a group the owner is not in", kAlice, kShared, 0664, kAlice, {kAlice}},
+      {"another user's writable file in a sticky folder",
+       kNobody,
+       kNobody,
+       0666,
+       kAlice,
+       {kAlice},
+       "",
+       false,
+       false,
+       01777},
+      {"readable by its owner only, saved by root", kAlice, kAlice, 0600, 0, {0}},
+  };
+  const std::string before = "[s]\r\nk=1\r\n; the game's own line\r\n";
+  const std::string after = "[s]\r\nk=a longer value than before\r\n; the game's own line\r\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScratchDir dir;
+    const fs::path game = dir.path() / "game";
+    fs::create_directory(game);
+    ASSERT_EQ(::chmod(game.c_str(), row.folderMode), 0);
+    const std::string ini = (game / "zorvia.ini").string();
+    const std::string also = (game / "also.ini").string();
+    WriteBytes(ini, before);
+    ASSERT_EQ(::chown(ini.c_str(), row.owner, row.group), 0);
+    ASSERT_EQ(::chmod(ini.c_str(), row.mode), 0);
+    if (!row.acl.empty() &&
+        ::setxattr(ini.c_str(), kAclName, row.acl.data(), row.acl.size(), 0) != 0) {
+      GTEST_SKIP() << "the file system keeps no ACLs here: " << os::SystemReason(errno);
+    }
+    if (row.attribute && ::setxattr(ini.c_str(), "user.zorvia", "kept", 4, 0) != 0) {
+      GTEST_SKIP() << "the file system keeps no extended attributes here";
+    }
+    if (row.hardLink) {
+      fs::create_hard_link(ini, also);
+    }
+    struct stat old {};
+    ASSERT_EQ(::stat(ini.c_str(), &old), 0);
+    const std::string acl = Attribute(ini, kAclName);
+
+    const auto outcome = RunAs(row.saver, row.saverGroups, dir.path() / "cache", [&] {
+      const std::string_view pieces[] = {after};
+      const os::SaveOutcome saved = os::SaveFileContents(ini, pieces);
+      return saved.state == os::SaveState::kSaved ? std::string() : "save: " + saved.reason;
+    });
+    EXPECT_TRUE(testing::RanClean(outcome)) << Describe(outcome);
+    EXPECT_EQ(ReadBytes(ini), after);
+    struct stat now {};
+    ASSERT_EQ(::stat(ini.c_str(), &now), 0);
+    EXPECT_EQ(now.st_uid, old.st_uid);
+    EXPECT_EQ(now.st_gid, old.st_gid);
+    EXPECT_EQ(now.st_mode, old.st_mode);
+    EXPECT_EQ(Attribute(ini, kAclName), acl);
+    EXPECT_EQ(Attribute(ini, "user.zorvia"), row.attribute ? "kept" : "");
+    std::set<std::string> names = {"zorvia.ini"};
+    if (row.hardLink) {
+      names.insert("also.ini");
+      EXPECT_EQ(ReadBytes(also), after);
+      EXPECT_EQ(now.st_nlink, 2U);
+    }
+    EXPECT_EQ(Names(game), names);
+    EXPECT_EQ(Names(dir.path() / "cache" / "zorvia-utilities"), std::set<std::string>{});
+  }
+}
+
+// A symbolic link named zorvia.ini is followed only when it belongs to the user saving or to the
+// owner of what it leads to, as the kernel's protected-symlinks rule has it; a link another user
+// planted in a folder they can write is refused by the save and by the single-value write, with a
+// message naming the link and its target. A link to nothing yet is followed under the same rule,
+// into a folder that exists.
+TEST(SavedLink, IsFollowedOnlyWhenItsOwnerMayLeadThere) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to make links and files of other users";
+  }
+  struct Row {
+    const char* what;
+    uid_t linkOwner;
+    uid_t targetOwner;  // of the target, or of its folder for a link to nothing yet
+    uid_t saver;
+    bool targetExists;
+    bool folderExists;
+    bool followed;
+  };
+  const Row rows[] = {
+      {"the saver's own link", kAlice, kNobody, kAlice, true, true, true},
+      {"a link of the target's owner", kNobody, kNobody, kAlice, true, true, true},
+      {"a link another user planted", kAlice, kNobody, kNobody, true, true, false},
+      {"a link another user planted, saved by root", kAlice, 0, 0, true, true, false},
+      {"the saver's own link to nothing yet", kAlice, 0, kAlice, false, true, true},
+      {"a planted link to nothing yet", kAlice, kNobody, kNobody, false, true, false},
+      {"a link into a folder that does not exist", kAlice, 0, kAlice, false, false, false},
+  };
+  const std::string before = "[s]\r\nk=1\r\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScratchDir dir;
+    const fs::path game = dir.path() / "game";
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    fs::create_directory(game);
+    ASSERT_EQ(::chmod(game.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const fs::path target = (row.folderExists ? elsewhere : dir.path() / "missing") / "profile";
+    if (row.folderExists) {
+      fs::create_directory(elsewhere);
+      ASSERT_EQ(::chown(elsewhere.c_str(), row.targetOwner, row.targetOwner), 0);
+      ASSERT_EQ(::chmod(elsewhere.c_str(), 0777), 0);
+    }
+    if (row.targetExists) {
+      WriteBytes(target, before);
+      ASSERT_EQ(::chown(target.c_str(), row.targetOwner, row.targetOwner), 0);
+      ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    }
+    const std::string ini = (game / "zorvia.ini").string();
+    fs::create_symlink(target, ini);
+    ASSERT_EQ(::lchown(ini.c_str(), row.linkOwner, row.linkOwner), 0);
+
+    const auto outcome = RunAs(row.saver, {row.saver}, dir.path() / "cache", [&] {
+      Checks checks;
+      const std::string_view pieces[] = {"[s]\r\nk=2\r\n"};
+      const os::SaveOutcome saved = os::SaveFileContents(ini, pieces);
+      const Status single = ProfileStore().WriteProfileString("s", "k", "3", ini);
+      if (row.followed) {
+        checks.Expect(saved.state == os::SaveState::kSaved, "save refused: " + saved.reason);
+        checks.Expect(!single, "single-value write refused");
+      } else {
+        checks.Expect(saved.state == os::SaveState::kUnchanged, "save: " + saved.reason);
+        checks.Expect(single.has_value(), "single-value write wrote");
+        for (const std::string& reason : {saved.reason, single ? single->reason : ""}) {
+          checks.Expect(reason.find(ini) != std::string::npos &&
+                            reason.find(target.string()) != std::string::npos,
+                        "the message names not the link and its target: " + reason);
+        }
+      }
+      return checks.failures;
+    });
+    EXPECT_TRUE(testing::RanClean(outcome)) << Describe(outcome);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(ini)));
+    if (row.followed) {
+      EXPECT_EQ(ReadBytes(target.string()), "[s]\r\nk=3\r\n");
+    } else if (row.targetExists) {
+      EXPECT_EQ(ReadBytes(target.string()), before);
+    } else {
+      EXPECT_FALSE(fs::exists(target));
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -130,6 +131,78 @@ TEST(ReplaceFileContents, WritesThePiecesInOrder) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"zorvia.ini"});
+}
+
+// A read gives the file's stamp, and a save given that stamp refuses once another program has
+// changed the file (or made the missing one) since, leaving what that program wrote.
+TEST(SaveFileContents, RefusesAFileChangedSinceItWasRead) {
+  ScratchDir dir;
+  const std::string ini = dir.File("zorvia.ini");
+  const std::string_view mine[] = {"[s]\r\nk=mine\r\n"};
+  struct Case {
+    const char* what;
+    const char* before;  // nullptr: no file
+    const char* since;   // what another program wrote after the read; nullptr: nothing
+  };
+  const Case cases[] = {
+      {"unchanged", "[s]\r\nk=1\r\n", nullptr},
+      {"changed", "[s]\r\nk=1\r\n", "[s]\r\nk=the game's\r\n"},
+      {"still missing", nullptr, nullptr},
+      {"made since", nullptr, "[s]\r\nk=the game's\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(ini);
+    if (c.before != nullptr) {
+      WriteBytes(ini, c.before);
+    }
+    const os::ReadOutcome read = os::ReadWholeFile(ini);
+    EXPECT_EQ(read.stamp.exists, c.before != nullptr);
+    const Result<os::FileStamp> current = os::CurrentStamp(ini);
+    ASSERT_TRUE(current.ok());
+    EXPECT_EQ(current.value(), read.stamp);
+    if (c.since != nullptr) {
+      WriteBytes(ini, c.since);
+      EXPECT_NE(os::CurrentStamp(ini).value(), read.stamp);
+    }
+    const os::SaveOutcome saved = os::SaveFileContents(ini, mine, read.stamp);
+    if (c.since == nullptr) {
+      EXPECT_EQ(saved.state, os::SaveState::kSaved) << saved.reason;
+      EXPECT_EQ(ReadBytes(ini), mine[0]);
+    } else {
+      EXPECT_EQ(saved.state, os::SaveState::kFileChanged);
+      EXPECT_EQ(saved.reason, os::kChangedSinceRead);
+      EXPECT_EQ(ReadBytes(ini), c.since);
+    }
+  }
+}
+
+// A file with a second name (a hard link) is written where it stands, so that both names keep
+// showing the one file.
+TEST(SaveFileContents, KeepsHardLinks) {
+  ScratchDir dir;
+#ifndef _WIN32
+  // Where the in-place write keeps the old content aside: here, not in the user's home.
+  ::setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+#endif
+  const std::string ini = dir.File("zorvia.ini");
+  const std::string also = dir.File("also.ini");
+  WriteBytes(ini, "[s]\r\nk=1\r\n");
+  std::error_code error;
+  fs::create_hard_link(ini, also, error);
+  if (error) {
+    GTEST_SKIP() << "no hard links here: " << error.message();
+  }
+  ASSERT_EQ(os::ReplaceFileContents(ini, "[s]\r\nk=a longer value\r\n"), std::nullopt);
+  EXPECT_EQ(ReadBytes(also), "[s]\r\nk=a longer value\r\n");
+  ASSERT_EQ(os::ReplaceFileContents(ini, "[s]\r\n"), std::nullopt);
+  EXPECT_EQ(ReadBytes(also), "[s]\r\n");
+  // Still one file: a change through the other name shows through this one.
+  ASSERT_EQ(os::ReplaceFileContents(also, "[t]\r\n"), std::nullopt);
+  EXPECT_EQ(ReadBytes(ini), "[t]\r\n");
+#ifndef _WIN32
+  ::unsetenv("XDG_CACHE_HOME");
+#endif
 }
 
 }  // namespace

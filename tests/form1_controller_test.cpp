@@ -32,6 +32,8 @@ std::string Hex(SwatchColour colour) {
 // as the case says, and hands its events to the controller as the front ends do.
 class FakeView final : public Form1View, public Form1Handlers {
  public:
+  FakeView() : Form1Handlers(controller) {}
+
   EditorFields ReadFields() const override {
     calls.emplace_back("ReadFields");
     return fields;
@@ -51,13 +53,19 @@ class FakeView final : public Form1View, public Form1Handlers {
   void ShowMessage(const Message& message) override {
     calls.push_back("ShowMessage " + message.title);
   }
-  Answer Ask(const Question& question) override {
-    calls.push_back(
-        "Ask " + question.acceptButton + "|" + question.rejectButton +
-        (question.choices.empty() ? "" : " +" + std::to_string(question.choices.size())));
-    const Answer answer = answers.empty() ? Answer{} : answers.front();
-    if (!answers.empty()) {
-      answers.pop_front();
+  std::size_t Choose(const Choice& choice) override {
+    // Listed answers (folders found) are counted, as their paths are the test's own.
+    std::string call = "Choose";
+    if (choice.listed > 0) {
+      call += " +" + std::to_string(choice.listed);
+    }
+    for (std::size_t i = choice.listed; i < choice.buttons.size(); ++i) {
+      call += (i == choice.listed ? " " : "|") + choice.buttons[i];
+    }
+    calls.push_back(call);
+    const std::size_t answer = choices.empty() ? choice.buttons.size() - 1 : choices.front();
+    if (!choices.empty()) {
+      choices.pop_front();
     }
     return answer;
   }
@@ -77,24 +85,14 @@ class FakeView final : public Form1View, public Form1Handlers {
   void OpenAbout() override { calls.emplace_back("OpenAbout"); }
   void Exit() override { calls.emplace_back("Exit"); }
 
-  void Command3_Click() override { controller.Save(); }
-  void Command2_Click() override { controller.Revert(); }
-  void MenuFileExit_Click() override { controller.Exit(); }
-  void MenuAbout_Click() override { controller.About(); }
-  void Help_Click(const form1::HelpRow& help) override { controller.Help(help); }
-  void Command8_Click(std::size_t index) override { controller.PickColour(index); }
-
   Form1Controller controller{*this};
   mutable std::vector<std::string> calls;
   EditorFields fields;
-  std::deque<Answer> answers;                      // run out: the player closes
   std::deque<std::optional<std::string>> folders;  // nothing: the folder dialog is cancelled
   std::optional<SwatchColour> colourAnswer;        // nothing: the colour dialog is cancelled
+  std::deque<std::size_t> choices;                 // run out: the last button (Cancel, Close)
   GameSearchEnvironment places;                    // a home folder of the test's own
 };
-
-constexpr Answer kChooseFolder{Answer::Button::Accept, 0};
-constexpr Answer kFirstFound{Answer::Button::Choice, 0};
 
 // The game where this system's usual places lead: in a Wine prefix of the home folder, or in the
 // Program Files folder.
@@ -109,6 +107,16 @@ void MakeFoundGame(GameSearchEnvironment& places, const std::string& gameFolder)
   for (const char* file : {"magic.dat", "skills.dat", "zorvia.ini"}) {
     std::filesystem::copy_file(std::filesystem::path(gameFolder) / file, folder / file);
   }
+}
+
+// The game's file after another program changed Pickpocket (to 55) and the screenshot number
+// (to 13) since the load, and the player's own change of Pickpocket to 9.
+void ChangedByBoth(FakeView& view, const std::string& gameFolder) {
+  std::string changed = testing::kGameIni;
+  changed.replace(changed.find("Pickpocket=4"), 12, "Pickpocket=55");
+  changed.replace(changed.find("screenshot=12"), 13, "screenshot=13");
+  testing::WriteBytes((std::filesystem::path(gameFolder) / "zorvia.ini").string(), changed);
+  view.fields.Text1 = "9";
 }
 
 // A click on a control or a menu item of the loaded window, or start-up.
@@ -129,6 +137,28 @@ const Case kCases[] = {
        view.fields.Combo1 = HotkeyField{-1, "Nothing Such", {}};
      },
      {"ReadFields", "ShowMessage Zorvia Utilities"}},
+    // Both changed Pickpocket: one question; the screenshot number, which only the other
+    // program changed, is kept and shown whatever the answer.
+    {"SaveConflictKeepMine",
+     "Command3",
+     [](FakeView& view, const std::string& gameFolder) {
+       ChangedByBoth(view, gameFolder);
+       view.choices = {0};
+     },
+     {"ReadFields", "Choose Keep Mine|Keep the File's|Cancel", "ShowFields"}},
+    {"SaveConflictKeepFiles",
+     "Command3",
+     [](FakeView& view, const std::string& gameFolder) {
+       ChangedByBoth(view, gameFolder);
+       view.choices = {1};
+     },
+     {"ReadFields", "Choose Keep Mine|Keep the File's|Cancel", "ShowFields"}},
+    {"SaveConflictCancelled",
+     "Command3",
+     ChangedByBoth,
+     {"ReadFields", "Choose Keep Mine|Keep the File's|Cancel"}},
+    {"ActivatedAfterAnotherProgramWrote", "Activated", ChangedByBoth, {"ReadFields", "ShowFields"}},
+    {"ActivatedWithTheFileUnchanged", "Activated", nullptr, {"ReadFields"}},
     {"Revert", "MenuFileRevert", nullptr, {"ReadFields", "ShowFields"}},
     {"Exit", "MenuFileExit", nullptr, {"Exit"}},
     {"About", "MenuAbout", nullptr, {"OpenAbout"}},
@@ -141,29 +171,29 @@ const Case kCases[] = {
     {"CatalogueMissingThenFolderChosen",
      nullptr,
      [](FakeView& view, const std::string& gameFolder) {
-       view.answers = {kChooseFolder, kChooseFolder};
+       view.choices = {0, 0};
        view.folders = {std::nullopt, gameFolder};  // cancelled once, then the game folder
      },
-     {"Ask Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder",
-      "Ask Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder", "Open 96",
-      "ShowFields"}},
-    {"CatalogueMissingThenClosed", nullptr, nullptr, {"Ask Choose Game Folder...|Close"}},
+     {"Choose Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder",
+      "Choose Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder",
+      "Open 96", "ShowFields"}},
+    {"CatalogueMissingThenClosed", nullptr, nullptr, {"Choose Choose Game Folder...|Close"}},
     {"CatalogueMissingAndGameFoundThenOpenedWithOneChoice",
      nullptr,
      [](FakeView& view, const std::string& gameFolder) {
        MakeFoundGame(view.places, gameFolder);
-       view.answers = {kFirstFound};
+       view.choices = {0};  // the folder found
      },
-     {"Ask Choose Game Folder...|Close +1", "Open 96", "ShowFields"}},
+     {"Choose +1 Choose Game Folder...|Close", "Open 96", "ShowFields"}},
     {"CatalogueMissingAndGameFoundButAnotherChosen",
      nullptr,
      [](FakeView& view, const std::string& gameFolder) {
        MakeFoundGame(view.places, gameFolder);
-       view.answers = {kChooseFolder};
+       view.choices = {1};  // "Choose Game Folder..."
        view.folders = {gameFolder};
      },
-     {"Ask Choose Game Folder...|Close +1", "ChooseFolder Choose the Zorvia Game Folder", "Open 96",
-      "ShowFields"}},
+     {"Choose +1 Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder",
+      "Open 96", "ShowFields"}},
 };
 
 class Form1ControllerTest : public ::testing::TestWithParam<Case> {};
@@ -191,6 +221,9 @@ TEST_P(Form1ControllerTest, MakesTheViewCallsOfItsCommand) {
     view.calls.clear();
     if (c.arrange != nullptr) {
       c.arrange(view, game.path());
+    }
+    if (std::string_view(c.click) == "Activated") {
+      view.controller.Activated();
     }
     if (const form1::ControlRow* row = form1::FindControl(c.click)) {
       HandleClick(view, *row);

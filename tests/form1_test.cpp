@@ -60,11 +60,12 @@ class FakePrompts : public Prompts {
   std::vector<QColor> coloursOffered;
   std::optional<QColor> colourAnswer;  // nothing: the player cancels
 
-  // The start-up offer: what it asked, with its two buttons, and the answers, in order.
+  // The choices asked (the start-up offer): what each asked, the buttons of its row, its listed
+  // answers, and the buttons pressed, in order.
   std::vector<Message> choices;
   std::vector<QString> choiceButtons;
   std::vector<std::vector<std::string>> choicesOffered;
-  std::deque<Answer> choiceAnswers;  // run out: the player closes
+  std::deque<std::size_t> choiceAnswers;  // run out: the last button (Close)
   std::vector<QString> foldersOffered;
   std::deque<std::optional<QString>> folderAnswers;  // nothing: the player cancels
 
@@ -78,15 +79,19 @@ class FakePrompts : public Prompts {
     }
     return ToSwatchColour(*colourAnswer);
   }
-  Answer Ask(QWidget* /*parent*/, const Question& question) override {
-    choices.push_back({ToQString(question.message.title), ToQString(question.message.Text())});
-    choiceButtons.push_back(ToQString(question.acceptButton) + "|" +
-                            ToQString(question.rejectButton));
-    choicesOffered.push_back(question.choices);
-    if (choiceAnswers.empty()) {
-      return {};
+  std::size_t Choose(QWidget* /*parent*/, const Choice& choice) override {
+    choices.push_back({ToQString(choice.message.title), ToQString(choice.message.Text())});
+    const auto listed = static_cast<std::ptrdiff_t>(choice.listed);
+    choicesOffered.emplace_back(choice.buttons.begin(), choice.buttons.begin() + listed);
+    QStringList row;
+    for (auto button = choice.buttons.begin() + listed; button != choice.buttons.end(); ++button) {
+      row.push_back(ToQString(*button));
     }
-    const Answer answer = choiceAnswers.front();
+    choiceButtons.push_back(row.join('|'));
+    if (choiceAnswers.empty()) {
+      return choice.buttons.size() - 1;
+    }
+    const std::size_t answer = choiceAnswers.front();
     choiceAnswers.pop_front();
     return answer;
   }
@@ -615,7 +620,7 @@ TEST_F(StartWithoutFolderTest, AGameFoundInAWinePrefixOpensWithOneChoice) {
   for (const char* file : {"magic.dat", "skills.dat", "zorvia.ini"}) {
     std::filesystem::copy_file(game.dir.File(file), found / file);
   }
-  prompts_.choiceAnswers = {Answer{Answer::Button::Choice, 0}};
+  prompts_.choiceAnswers = {0};  // the folder found
 
   const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, places_, err_);
   ASSERT_NE(window, nullptr);
@@ -637,8 +642,7 @@ TEST_F(StartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogues) 
   const QString bad = QString::fromStdString(lacking.path().string());
   const QString good = QString::fromStdString(game.path());
   // Choose, cancel the folder dialog; choose, a folder without them; choose, the game folder.
-  const Answer choose{Answer::Button::Accept, 0};
-  prompts_.choiceAnswers = {choose, choose, choose};
+  prompts_.choiceAnswers = {0, 0, 0};  // "Choose Game Folder..."
   prompts_.folderAnswers = {std::nullopt, bad, good};
 
   const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, places_, err_);
@@ -983,32 +987,32 @@ TEST(QtPrompts, FolderDialogLeavesNothingInTheUsersConfiguration) {
   EXPECT_TRUE(std::filesystem::is_empty(home.path()));
 }
 
-// A question with choices: one button each, which answers at once; Esc rejects.
-TEST(QtPrompts, QuestionChoicesAnswerWithOneClick) {
+// A choice with listed answers: each a button of its own, which answers at once; Esc gives the
+// last.
+TEST(QtPrompts, ListedAnswersAreButtonsOfTheirOwn) {
   QtPrompts prompts;
-  const Question question{{"Zorvia Utilities", {"Where?"}},
-                          "Choose Game Folder...",
-                          "Close",
-                          {"/games/one", "/games/two"}};
-  const auto ask = [&] { return prompts.Ask(nullptr, question); };
-  const Answer second = AnswerModal<Answer>(ask, [](QWidget* box) {
-    const QList<QCommandLinkButton*> choices = box->findChildren<QCommandLinkButton*>();
-    ASSERT_EQ(choices.size(), 2);
-    EXPECT_EQ(choices[0]->text(), "/games/one");
-    choices[1]->click();
+  const Choice choice{{"Zorvia Utilities", {"Where?"}},
+                      {"/games/one", "/games/two", "Choose Game Folder...", "Close"},
+                      2};
+  const auto ask = [&] { return prompts.Choose(nullptr, choice); };
+  const std::size_t second = AnswerModal<std::size_t>(ask, [](QWidget* box) {
+    const QList<QCommandLinkButton*> listed = box->findChildren<QCommandLinkButton*>();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0]->text(), "/games/one");
+    listed[1]->click();
   });
-  EXPECT_EQ(second, (Answer{Answer::Button::Choice, 1}));
-  const Answer closed =
-      AnswerModal<Answer>(ask, [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
-  EXPECT_EQ(closed, Answer{});
-  const Answer choose = AnswerModal<Answer>(ask, [](QWidget* box) {
+  EXPECT_EQ(second, 1U);
+  EXPECT_EQ(AnswerModal<std::size_t>(ask,
+                                     [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }),
+            3U);
+  const std::size_t choose = AnswerModal<std::size_t>(ask, [](QWidget* box) {
     for (QPushButton* button : box->findChildren<QPushButton*>()) {
       if (button->text() == "Choose Game Folder...") {
         button->click();
       }
     }
   });
-  EXPECT_EQ(choose, (Answer{Answer::Button::Accept, 0}));
+  EXPECT_EQ(choose, 2U);
 }
 
 }  // namespace

@@ -313,6 +313,18 @@ TEST_F(ProfileStoreTest, Utf16FileIsReadAndWrittenAsUtf16) {
   EXPECT_EQ(Read("s", "new"), "\xC5\x82");
 }
 
+// A second U+FEFF right after the byte-order mark is text of the first line, as the Windows
+// functions read it (tests/windows_profile_test.cpp): a header behind it is no header, and a
+// section added to a file that holds nothing else starts on a line of its own.
+TEST_F(ProfileStoreTest, SecondUtf16MarkIsPartOfTheFirstLine) {
+  WriteBytes(ini_, Utf16File(u"\uFEFF[display]\r\nwidth=1\r\n"));
+  EXPECT_EQ(Read("display", "width"), kDefault);
+  WriteBytes(ini_, Utf16File(u"\uFEFF"));
+  Write("display", "width", "2");
+  EXPECT_EQ(ReadBytes(ini_), Utf16File(u"\uFEFF\r\n[display]\r\nwidth=2\r\n"));
+  EXPECT_EQ(Read("display", "width"), "2");
+}
+
 TEST_F(ProfileStoreTest, BigEndianUtf16FileIsNotWritten) {
   std::string before = "\xFE\xFF";
   for (const char c : std::string_view("[s]\r\nk=1\r\n")) {

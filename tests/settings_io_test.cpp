@@ -12,6 +12,7 @@
 
 #include "settings/profile_store.hpp"
 #include "settings/settings_io.hpp"
+#include "settings/settings_passes.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {
@@ -29,12 +30,11 @@ std::string Lower(std::string_view text) {
 
 using Call = std::tuple<std::string, std::string, std::string>;  // section, key, value
 
-// An in-memory settings document that records every call made to it.
-class RecordingDocument : public SettingsDocument {
+// An in-memory settings document that records every call the passes make to it.
+class RecordingDocument {
  public:
-  std::string ReadProfileString(std::string_view section, std::string_view key,
-                                std::string_view defaultValue,
-                                std::size_t capacity) const override {
+  std::string Read(std::string_view section, std::string_view key, std::string_view defaultValue,
+                   std::size_t capacity) const {
     reads.emplace_back(std::string(section), std::string(key), "");
     const auto found = entries.find({Lower(section), Lower(key)});
     // Like the real file, blanks around a stored value are not part of it.
@@ -44,15 +44,15 @@ class RecordingDocument : public SettingsDocument {
     return value.substr(0, capacity - 1);
   }
 
-  std::optional<std::string> WhyUnwritable(std::string_view value) const override {
+  std::optional<std::string> WhyUnwritable(std::string_view value) const {
     return zorvia::WhyUnwritable(value);
   }
 
-  Status WriteProfileString(std::string_view section, std::string_view key,
-                            std::string_view value) override {
+  std::optional<std::string> Write(std::string_view section, std::string_view key,
+                                   std::string_view value) {
     writes.emplace_back(std::string(section), std::string(key), std::string(value));
     if (failAtWrite == writes.size()) {
-      return Error{"Could not save the settings file", "", "No space left on device"};
+      return "No space left on device";
     }
     entries[{Lower(section), Lower(key)}] = std::string(value);
     return std::nullopt;

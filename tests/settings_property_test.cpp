@@ -14,6 +14,7 @@
 #include "settings/ini_document.hpp"
 #include "settings/profile_store.hpp"
 #include "settings/settings_io.hpp"
+#include "settings/settings_passes.hpp"
 #include "settings/settings_schema.hpp"
 #include "test_support.hpp"
 
@@ -101,23 +102,22 @@ std::string RandomFile(Dice& dice) {
 // The passes' reads and writes, each made as a single call the way the game's own functions are
 // called: reads on the file, writes on a copy of its bytes in memory, each re-reading the bytes
 // the previous one left and finding its one key (as WriteProfileString does, without the disk).
-class SingleCalls final : public SettingsDocument {
+class SingleCalls {
  public:
   explicit SingleCalls(std::string path) : path_(std::move(path)) {}
-  std::string ReadProfileString(std::string_view section, std::string_view key,
-                                std::string_view defaultValue,
-                                std::size_t capacity) const override {
+  std::string Read(std::string_view section, std::string_view key, std::string_view defaultValue,
+                   std::size_t capacity) const {
     return ProfileStore().ReadProfileString(section, key, defaultValue, capacity, path_);
   }
-  std::optional<std::string> WhyUnwritable(std::string_view value) const override {
+  std::optional<std::string> WhyUnwritable(std::string_view value) const {
     return IniDocument(bytes_, {}).WhyUnwritable(value);
   }
-  Status WriteProfileString(std::string_view section, std::string_view key,
-                            std::string_view value) override {
+  std::optional<std::string> Write(std::string_view section, std::string_view key,
+                                   std::string_view value) {
     const IniKey wanted[] = {{section, key}};
     IniDocument document(bytes_, wanted);
     if (auto why = document.Write(section, key, value)) {
-      return Error{"refused", path_, *why};
+      return why;
     }
     if (document.Changed()) {
       bytes_ = document.Render();

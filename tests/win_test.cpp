@@ -19,6 +19,7 @@
 #include "platform/registry.hpp"
 #include "test_support.hpp"
 #include "win/about_window.hpp"
+#include "win/dpi.hpp"
 #include "win/main_window.hpp"
 #include "win/wide_text.hpp"
 #include "win/win_prompts.hpp"
@@ -44,13 +45,13 @@ class FakePrompts final : public Prompts {
   };
   struct Asked {
     HWND owner;
-    Question question;
+    Choice choice;
   };
   std::vector<Shown> messages;
   std::vector<SwatchColour> coloursOffered;
   std::optional<SwatchColour> colourAnswer;  // nothing: the player cancels
   std::vector<Asked> questions;
-  std::deque<Answer> answers;  // run out: the player closes
+  std::deque<std::size_t> answers;  // the buttons pressed; run out: the last (Close, Cancel)
   std::vector<std::string> foldersOffered;
   std::deque<std::string> folders;  // run out: the folder dialog is cancelled
 
@@ -61,9 +62,9 @@ class FakePrompts final : public Prompts {
     coloursOffered.push_back(initial);
     return colourAnswer;
   }
-  Answer Ask(HWND owner, const Question& question) override {
-    questions.push_back({owner, question});
-    const Answer answer = answers.empty() ? Answer{} : answers.front();
+  std::size_t Choose(HWND owner, const Choice& choice) override {
+    questions.push_back({owner, choice});
+    const std::size_t answer = answers.empty() ? choice.buttons.size() - 1 : answers.front();
     if (!answers.empty()) {
       answers.pop_front();
     }
@@ -613,7 +614,7 @@ TEST_F(WinTest, AboutIsOneOwnedPeerWithItsTextsAndPlaces) {
   EXPECT_EQ(TextOf(child(*about::FindControl("lblTitle"))), "Zorvia Utilities");
   EXPECT_EQ(TextOf(child(*about::FindControl("cmdSysInfo"))), "&System Info...");
 
-  const int dpi = static_cast<int>(GetDpiForWindow(about));
+  const int dpi = WindowDpi(about);
   RECT client{};
   GetClientRect(about, &client);
   POINT origin{0, 0};
@@ -650,7 +651,9 @@ TEST_F(WinTest, AboutIconShowsAFocusMark) {
   HWND about = OpenAboutWindow();
   ASSERT_NE(about, nullptr);
   HWND icon = GetDlgItem(about, about::ControlId(*about::FindControl("picIcon")));
-  // The client area's pixels, as they show on the screen.
+  // The client area's pixels, as they show on the screen; in front of every other window, as the
+  // tests that run beside this one share its display.
+  SetWindowPos(about, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   const auto pixels = [icon] {
     RedrawWindow(icon, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     Pump();
@@ -677,6 +680,142 @@ TEST_F(WinTest, AboutIconShowsAFocusMark) {
   EXPECT_NE(focused, unfocused);
   SetFocus(GetDlgItem(about, IDOK));
   EXPECT_EQ(pixels(), unfocused);
+}
+
+// Whether `upper` lies in front of `lower` among the top-level windows, as read back from the
+// window manager's stacking order (top first).
+bool InFront(HWND upper, HWND lower) {
+  for (HWND hwnd = GetTopWindow(nullptr); hwnd != nullptr; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+    if (hwnd == upper || hwnd == lower) {
+      return hwnd == upper;
+    }
+  }
+  return false;
+}
+
+TEST_F(WinTest, AboutChosenAgainComesInFrontOfTheMainWindow) {
+  window->Show(SW_SHOWNORMAL);
+  Menu("MenuAbout");
+  HWND about = OpenAboutWindow();
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(InFront(about, window->hwnd()));
+  // The player clicks the main window, which comes in front of the dialog; About again brings
+  // the dialog back in front, with the keyboard.
+  SetForegroundWindow(window->hwnd());
+  SetWindowPos(window->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  Pump();
+  ASSERT_TRUE(InFront(window->hwnd(), about));
+  Menu("MenuAbout");
+  Pump();
+  EXPECT_EQ(OpenAboutWindow(), about);
+  EXPECT_TRUE(InFront(about, window->hwnd()));
+  EXPECT_EQ(GetForegroundWindow(), about);
+  EXPECT_EQ(GetFocus(), GetDlgItem(about, IDOK));
+}
+
+// A system without the per-monitor calls: every look-up finds nothing.
+FARPROC FindNothing(const wchar_t* /*library*/, const char* /*name*/) { return nullptr; }
+
+// A system whose windows are all at 192 DPI.
+UINT WINAPI DpiOf192(HWND /*window*/) { return 192; }
+FARPROC WindowsAt192(const wchar_t* library, const char* name) {
+  if (std::string_view(name) == "GetDpiForWindow") {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DpiOf192));
+  }
+  return SystemProcLookup(library, name);
+}
+
+// Puts a look-up in place for one test and the system's back after it.
+class ProcLookupScope {
+ public:
+  explicit ProcLookupScope(ProcLookup lookup) : previous_(SetProcLookup(lookup)) {}
+  ProcLookupScope(const ProcLookupScope&) = delete;
+  ProcLookupScope& operator=(const ProcLookupScope&) = delete;
+  ~ProcLookupScope() { SetProcLookup(previous_); }
+
+ private:
+  ProcLookup previous_;
+};
+
+// Windows 7 and 8 have the system-wide DPI alone, Windows 8.1 adds a change of DPI when a window
+// moves to another monitor: without the newer calls both windows still lay out at the twips of
+// their tables.
+TEST_F(WinTest, WithoutThePerMonitorCallsTheWindowsLayOutAtTheSameTwips) {
+  const ProcLookupScope scope(&FindNothing);
+  window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->dpi(), SystemDpi());
+  for (const int dpi : {SystemDpi(), 144, 192}) {
+    SCOPED_TRACE(dpi);
+    if (dpi != window->dpi()) {
+      RECT suggested{10, 10, 1500, 1000};
+      SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+    }
+    ASSERT_EQ(window->dpi(), dpi);
+    RECT client{};
+    GetClientRect(window->hwnd(), &client);
+    EXPECT_EQ(client.right, TwipsToPixels(form1::kClientWidth, dpi));
+    EXPECT_EQ(client.bottom, TwipsToPixels(form1::kClientHeight, dpi));
+    for (const form1::ControlRow& row : form1::Controls()) {
+      const RECT shown = ClientRectOf(Find(row.name));
+      EXPECT_EQ((Box{shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top}),
+                TwipsToPixels(form1::ClientTwips(row), dpi))
+          << row.name;
+    }
+  }
+
+  Menu("MenuAbout");
+  HWND about = OpenAboutWindow();
+  ASSERT_NE(about, nullptr);
+  RECT client{};
+  GetClientRect(about, &client);
+  POINT origin{0, 0};
+  ClientToScreen(about, &origin);
+  const int dpi = SystemDpi();
+  EXPECT_EQ(
+      (Box{origin.x, origin.y, client.right, client.bottom}),
+      (Box{TwipsToPixels(about::kClientLeft, dpi), TwipsToPixels(about::kClientTop, dpi),
+           TwipsToPixels(about::kClientWidth, dpi), TwipsToPixels(about::kClientHeight, dpi)}));
+}
+
+// At 192 DPI the About picture is the 64-pixel image, not the 32-pixel one stretched, and its box
+// (twice the 96-DPI size, 72 pixels) is sized to it: a sunken edge of 4 pixels, twice the 2 at 96.
+TEST_F(WinTest, AboutShowsTheIconImageOfItsDpiSizedToItsBox) {
+  for (const auto& [lookup, dpi] : {std::pair{&SystemProcLookup, 96}, {&WindowsAt192, 192}}) {
+    SCOPED_TRACE(dpi);
+    if (dpi == 96 && SystemDpi() != 96) {
+      continue;
+    }
+    const ProcLookupScope scope(lookup);
+    Menu("MenuAbout");
+    HWND about = OpenAboutWindow();
+    ASSERT_NE(about, nullptr);
+    HWND box = GetDlgItem(about, about::ControlId(*about::FindControl("picIcon")));
+    const int side = 32 * dpi / 96;
+    ICONINFO info{};
+    ASSERT_NE(GetIconInfo(reinterpret_cast<HICON>(SendMessageW(box, STM_GETICON, 0, 0)), &info),
+              FALSE);
+    BITMAP colour{};
+    GetObjectW(info.hbmColor, sizeof(colour), &colour);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    EXPECT_EQ(colour.bmWidth, side);
+    EXPECT_EQ(colour.bmHeight, side);
+
+    RECT outer{};
+    GetWindowRect(box, &outer);
+    RECT inner{};
+    GetClientRect(box, &inner);
+    POINT corner{0, 0};
+    ClientToScreen(box, &corner);
+    EXPECT_EQ(outer.right - outer.left, TwipsToPixels(540, dpi));
+    EXPECT_EQ(inner.right, side);
+    EXPECT_EQ(inner.bottom, side);
+    EXPECT_EQ(corner.x - outer.left, 2 * dpi / 96);
+    EXPECT_EQ(corner.y - outer.top, 2 * dpi / 96);
+    DestroyWindow(about);
+  }
 }
 
 // Registry values in the test's Wine prefix, removed again at the end.
@@ -858,8 +997,7 @@ class WinStartWithoutFolderTest : public ::testing::Test {
 TEST_F(WinStartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogues) {
   GameDir game;
   const testing::ScratchDir lacking;  // a folder without the catalogues
-  const Answer choose{Answer::Button::Accept, 0};
-  prompts_.answers = {choose, choose, choose};
+  prompts_.answers = {0, 0, 0};  // "Choose Game Folder..."
   prompts_.folders = {lacking.path().string(), game.path()};
   const std::unique_ptr<MainWindow> window = StartEditor(
       GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt, places_, err_);
@@ -867,14 +1005,13 @@ TEST_F(WinStartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogue
   EXPECT_EQ(TextOf(window->Control("Text3")), "800");  // the game folder's settings are shown
 
   ASSERT_EQ(prompts_.questions.size(), 2U);
-  const Question& first = prompts_.questions[0].question;
+  const Choice& first = prompts_.questions[0].choice;
   EXPECT_EQ(prompts_.questions[0].owner, nullptr);  // no window yet
   EXPECT_EQ(first.message.title, "Zorvia Utilities");
   EXPECT_THAT(first.message.Text(), HasSubstr("File: magic.dat"));
   EXPECT_THAT(first.message.Text(), HasSubstr("Folder: " + here_));
-  EXPECT_EQ(first.acceptButton, "Choose Game Folder...");
-  EXPECT_EQ(first.rejectButton, "Close");
-  EXPECT_THAT(prompts_.questions[1].question.message.Text(),
+  EXPECT_THAT(first.buttons, ElementsAreArray({"Choose Game Folder...", "Close"}));
+  EXPECT_THAT(prompts_.questions[1].choice.message.Text(),
               HasSubstr("Folder: " + lacking.path().string()));
   // The picker opens where the program stands, then in the folder that failed.
   EXPECT_THAT(prompts_.foldersOffered, ElementsAreArray({here_, lacking.path().string()}));
@@ -889,23 +1026,25 @@ TEST_F(WinStartWithoutFolderTest, AGameFoundInProgramFilesOpensWithOneChoice) {
   for (const char* file : {"magic.dat", "skills.dat", "zorvia.ini"}) {
     std::filesystem::copy_file(game.dir.File(file), found / file);
   }
-  prompts_.answers = {Answer{Answer::Button::Choice, 0}};
+  prompts_.answers = {0};  // the folder found
   const std::unique_ptr<MainWindow> window = StartEditor(
       GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt, places_, err_);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(TextOf(window->Control("Text3")), "800");
   ASSERT_EQ(prompts_.questions.size(), 1U);
-  const Question& asked = prompts_.questions[0].question;
-  EXPECT_THAT(asked.choices, ElementsAreArray({found.string()}));
+  const Choice& asked = prompts_.questions[0].choice;
+  EXPECT_THAT(asked.buttons,
+              ElementsAreArray({found.string(), std::string("Choose Game Folder..."),
+                                std::string("Close")}));
+  EXPECT_EQ(asked.listed, 1U);
   EXPECT_THAT(asked.message.Text(), HasSubstr("The game was found in the folder below: open it"));
-  EXPECT_EQ(asked.acceptButton, "Choose Game Folder...");
   EXPECT_TRUE(prompts_.foldersOffered.empty());  // no folder dialog
 }
 
 TEST_F(WinStartWithoutFolderTest, ClosingTheOfferEndsWithoutAWindow) {
   EXPECT_EQ(RunEditor(GetModuleHandleW(nullptr), prompts_, err_), 1);
   ASSERT_EQ(prompts_.questions.size(), 1U);
-  const Message& message = prompts_.questions[0].question.message;
+  const Message& message = prompts_.questions[0].choice.message;
   EXPECT_THAT(message.Text(), HasSubstr("Folder: " + here_));
   EXPECT_TRUE(prompts_.foldersOffered.empty());
   EXPECT_TRUE(prompts_.messages.empty());

@@ -40,6 +40,8 @@ std::string Utf16Le(std::string_view ascii) {
 }
 
 const std::string kUtf16File = Utf16Le("[s]\r\nk=v w\r\nj=2\r\n");
+// A second byte-order mark right after the first, before a section header.
+const std::string kUtf16TwoMarks = "\xFF\xFE" + Utf16Le("[display]\r\nwidth=1\r\n");
 
 // Every byte from 0x80 to 0xFF.
 std::string HighBytes() {
@@ -162,6 +164,7 @@ const ReadCase kReadCases[] = {
     {"Utf8ByteOrderMarkWithUtf8Text", "\xEF\xBB\xBF[s]\r\nk=caf\xC3\xA9\r\n", "s", "k", 100,
      "strange", "Wine reads a file with a UTF-8 byte-order mark as UTF-8"},
     {"Utf16ByteOrderMark", kUtf16File, "s", "k"},
+    {"Utf16TwoByteOrderMarks", kUtf16TwoMarks, "display", "width"},
     {"BytesFrom80ToFF", kHighBytesFile, "s", "k"},
     {"CapacityOne", "[s]\r\nk=12345\r\n", "s", "k", 1},
     {"CapacityTwo", "[s]\r\nk=12345\r\n", "s", "k", 2},
@@ -238,6 +241,8 @@ const WriteCase kWriteCases[] = {
     {"MissingKey", "[s]\r\nj=1\r\n[t]\r\nk=3\r\n", {"s", "k"}, "2", {{"s", "j"}, {"t", "k"}}},
     {"Utf8ByteOrderMark", "\xEF\xBB\xBF[s]\r\nk=1\r\nj=2\r\n", {"s", "k"}, "3", {{"s", "j"}}},
     {"Utf16ByteOrderMark", kUtf16File, {"s", "k"}, "3", {{"s", "j"}}},
+    {"Utf16TwoByteOrderMarks", kUtf16TwoMarks, {"display", "width"}, "2", {}},
+    {"Utf16TwoByteOrderMarksOnly", "\xFF\xFE\xFF\xFE", {"display", "width"}, "2", {}},
     {"BytesFrom80ToFF", "[s]\r\nk=0\r\nj=2\r\n", {"s", "k"}, kHighBytes, {{"s", "j"}}},
     {"BytesFrom80ToFFElsewhere", kHighBytesThenEntry, {"s", "j"}, "2", {{"s", "k"}}},
 };

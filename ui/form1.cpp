@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -54,6 +55,13 @@ int LengthLimitOf(const ControlRow& row) {
 }
 
 }  // namespace
+
+bool Form1::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    controller().Activated();
+  }
+  return QMainWindow::event(event);
+}
 
 Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), Form1Window(prompts) {
   setObjectName(QStringLiteral("Form1"));
@@ -323,18 +331,6 @@ void Form1::Exit() {
   // Ends the event loop at once: no window is asked to close, so nothing is saved or asked.
   QCoreApplication::exit(0);
 }
-
-void Form1::Command3_Click() { controller().Save(); }
-
-void Form1::Command2_Click() { controller().Revert(); }
-
-void Form1::MenuFileExit_Click() { controller().Exit(); }
-
-void Form1::MenuAbout_Click() { controller().About(); }
-
-void Form1::Help_Click(const form1::HelpRow& help) { controller().Help(help); }
-
-void Form1::Command8_Click(std::size_t index) { controller().PickColour(index); }
 
 std::unique_ptr<Form1> StartEditor(Prompts& prompts,
                                    const std::optional<std::string>& gameDirectory,

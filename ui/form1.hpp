@@ -24,7 +24,7 @@ class SwatchButton;
 // The main window: every setting of zorvia.ini as a control of its own, in eight frames, with
 // the save, revert, exit and about commands. Its controls hold the editor's state; its controller
 // runs start-up and every command.
-class Form1 : public QMainWindow, public Form1Window<QWidget*>, private Form1Handlers {
+class Form1 : public QMainWindow, public Form1Window<QWidget*> {
   Q_OBJECT
 
  public:
@@ -42,6 +42,10 @@ class Form1 : public QMainWindow, public Form1Window<QWidget*>, private Form1Han
 
   [[nodiscard]] const GamePaths& paths() const { return controller().editor()->paths(); }
 
+ protected:
+  // Activation tells the controller, as the game may have written the file meanwhile.
+  bool event(QEvent* event) override;
+
  private:
   void CreateMenus();
   void CreateControls();
@@ -57,14 +61,6 @@ class Form1 : public QMainWindow, public Form1Window<QWidget*>, private Form1Han
   void OpenAbout() override;
   void Exit() override;
   [[nodiscard]] QWidget* BoxOwner() override;
-
-  // The event handlers.
-  void Command3_Click() override;
-  void Command2_Click() override;
-  void MenuFileExit_Click() override;
-  void MenuAbout_Click() override;
-  void Help_Click(const form1::HelpRow& help) override;
-  void Command8_Click(std::size_t index) override;
 
   std::array<SwatchButton*, 7> Command8_{};
 };

@@ -1,5 +1,8 @@
 #include "ui/prompts.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include <QColorDialog>
 #include <QCommandLinkButton>
 #include <QDialog>
@@ -41,40 +44,37 @@ void RememberNothing() {
   static_cast<void>(kDone);
 }
 
-// A question with choices: its text, a button of its own for each choice, one above the other,
-// then its two buttons.
-Answer AskWithChoices(QWidget* parent, const Question& question) {
+// A choice with listed answers: its text, the listed answers one above the other, each a button
+// of its own, then the row of the rest.
+std::size_t ChooseFromList(QWidget* parent, const Choice& choice) {
   QDialog box(parent);
-  box.setWindowTitle(ToQString(question.message.title));
+  box.setWindowTitle(ToQString(choice.message.title));
   auto* layout = new QVBoxLayout(&box);
-  auto* text = new QLabel(BoxLines(question.message), &box);
+  auto* text = new QLabel(BoxLines(choice.message), &box);
   text->setTextFormat(Qt::PlainText);
   layout->addWidget(text);
-  Answer answer;  // Esc and the close button reject
-  for (std::size_t i = 0; i < question.choices.size(); ++i) {
-    auto* choice = new QCommandLinkButton(ToQString(question.choices[i]), &box);
-    QObject::connect(choice, &QPushButton::clicked, &box, [&answer, &box, i] {
-      answer = {Answer::Button::Choice, i};
+  auto* row = new QDialogButtonBox(&box);
+  std::size_t pressed = choice.buttons.size() - 1;  // Esc and the close button: the last
+  for (std::size_t i = 0; i < choice.buttons.size(); ++i) {
+    QPushButton* button = nullptr;
+    if (i < choice.listed) {
+      button = new QCommandLinkButton(ToQString(choice.buttons[i]), &box);
+      layout->addWidget(button);
+    } else {
+      button = row->addButton(ToQString(choice.buttons[i]), QDialogButtonBox::ActionRole);
+    }
+    QObject::connect(button, &QPushButton::clicked, &box, [&pressed, &box, i] {
+      pressed = i;
       box.accept();
     });
-    layout->addWidget(choice);
     if (i == 0) {
-      choice->setDefault(true);
-      choice->setFocus();
+      button->setDefault(true);
+      button->setFocus();
     }
   }
-  auto* buttons = new QDialogButtonBox(&box);
-  QPushButton* accept =
-      buttons->addButton(ToQString(question.acceptButton), QDialogButtonBox::AcceptRole);
-  buttons->addButton(ToQString(question.rejectButton), QDialogButtonBox::RejectRole);
-  QObject::connect(accept, &QPushButton::clicked, &box, [&answer, &box] {
-    answer = {Answer::Button::Accept, 0};
-    box.accept();
-  });
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
-  layout->addWidget(buttons);
+  layout->addWidget(row);
   box.exec();
-  return answer;
+  return pressed;
 }
 
 }  // namespace
@@ -96,19 +96,25 @@ std::optional<SwatchColour> QtPrompts::PickColour(QWidget* parent, SwatchColour 
   return ToSwatchColour(chosen);
 }
 
-Answer QtPrompts::Ask(QWidget* parent, const Question& question) {
-  if (!question.choices.empty()) {
-    return AskWithChoices(parent, question);
+std::size_t QtPrompts::Choose(QWidget* parent, const Choice& choice) {
+  if (choice.listed > 0 && !choice.buttons.empty()) {
+    return ChooseFromList(parent, choice);
   }
-  QMessageBox box(QMessageBox::NoIcon, ToQString(question.message.title),
-                  BoxLines(question.message), QMessageBox::NoButton, parent);
+  QMessageBox box(QMessageBox::NoIcon, ToQString(choice.message.title), BoxLines(choice.message),
+                  QMessageBox::NoButton, parent);
   box.setTextFormat(Qt::PlainText);
-  QPushButton* accept = box.addButton(ToQString(question.acceptButton), QMessageBox::AcceptRole);
-  QPushButton* reject = box.addButton(ToQString(question.rejectButton), QMessageBox::RejectRole);
-  box.setDefaultButton(accept);
-  box.setEscapeButton(reject);
+  std::vector<QPushButton*> buttons;
+  for (const std::string& caption : choice.buttons) {
+    buttons.push_back(box.addButton(ToQString(caption), QMessageBox::ActionRole));
+  }
+  if (buttons.empty()) {
+    return 0;
+  }
+  box.setEscapeButton(buttons.back());
   box.exec();
-  return box.clickedButton() == accept ? Answer{Answer::Button::Accept, 0} : Answer{};
+  const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+  return pressed == buttons.end() ? buttons.size() - 1
+                                  : static_cast<std::size_t>(pressed - buttons.begin());
 }
 
 std::optional<std::string> QtPrompts::ChooseFolder(QWidget* parent, const std::string& title,

@@ -4,7 +4,10 @@
 
 #include "editor/about_layout.hpp"
 #include "editor/twips.hpp"
+#include "win/dpi.hpp"
+#include "win/icon_box.hpp"
 #include "win/wide_text.hpp"
+#include "win/window_focus.hpp"
 #include "win/windows_app.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
@@ -29,6 +32,7 @@ struct AboutState {
   HWND hwnd = nullptr;
   HFONT font = nullptr;
   HICON icon = nullptr;
+  HWND lastFocus = nullptr;
   Prompts* prompts = nullptr;
   const sysinfo::Tools* tools = nullptr;
 };
@@ -123,10 +127,16 @@ LRESULT CALLBACK AboutProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_DRAWITEM:
       DrawLine(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
+    case WM_ACTIVATE:
+      if (KeepFocusAcrossActivation(hwnd, wParam, g_about.lastFocus)) {
+        return 0;
+      }
+      return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_DESTROY:
       DeleteObject(g_about.font);
       g_about.font = nullptr;
       g_about.hwnd = nullptr;
+      g_about.lastFocus = nullptr;
       NoteWindowClosed();
       return 0;
     default:
@@ -134,7 +144,7 @@ LRESULT CALLBACK AboutProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-void BuildControls(HWND dialog, HINSTANCE instance, int dpi) {
+void BuildControls(HWND dialog, HINSTANCE instance, int dpi, int iconSide) {
   for (const ControlRow& row : about::Controls()) {
     const Box px = TwipsToPixels(row.Twips(), dpi);
     const wchar_t* windowClass = L"STATIC";
@@ -166,6 +176,7 @@ void BuildControls(HWND dialog, HINSTANCE instance, int dpi) {
       // Setting the icon sizes the box to it; the box keeps its place and size.
       SetWindowPos(control, nullptr, px.left, px.top, px.width, px.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+      FrameIconBox(control, iconSide);
       SetWindowSubclass(control, &IconProc, 0, 0);
     }
   }
@@ -192,8 +203,10 @@ HWND OpenAboutWindow() { return g_about.hwnd; }
 
 HWND OpenAbout(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools) {
   if (g_about.hwnd != nullptr) {
-    // Already open: only brought to the front; nothing is recomputed.
+    // Already open: only brought to the front; nothing is recomputed. Taking the foreground
+    // alone moved the keyboard there but left the dialog behind the main window.
     ShowWindow(g_about.hwnd, SW_RESTORE);
+    SetWindowPos(g_about.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(g_about.hwnd);
     return g_about.hwnd;
   }
@@ -211,22 +224,15 @@ HWND OpenAbout(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools
     return nullptr;
   }
   HWND owner = OwnerWindow(instance);
-  const int dpi = static_cast<int>(GetDpiForWindow(owner));
+  const int dpi = WindowDpi(owner);
+  const int iconSide = IconSideForDpi(kAboutIconSide, dpi);
   g_about.prompts = &prompts;
   g_about.tools = &tools;
   g_about.font = CreateWindowFont(dpi);
-  if (g_about.icon == nullptr) {
-    g_about.icon = static_cast<HICON>(LoadImageW(instance, L"IDI_ICON1", IMAGE_ICON, 32, 32, 0));
-  }
+  g_about.icon = ProgramIcon(instance, iconSide);
 
-  // The client area at its place from the top-left corner of the screen.
-  RECT frame{TwipsToPixels(about::kClientLeft, dpi), TwipsToPixels(about::kClientTop, dpi), 0, 0};
-  frame.right = frame.left + TwipsToPixels(about::kClientWidth, dpi);
-  frame.bottom = frame.top + TwipsToPixels(about::kClientHeight, dpi);
-  AdjustWindowRectExForDpi(&frame, kAboutStyle, FALSE, kAboutExStyle, static_cast<UINT>(dpi));
-  HWND dialog = CreateWindowExW(kAboutExStyle, kAboutClass, L"", kAboutStyle, frame.left, frame.top,
-                                frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                                instance, nullptr);
+  HWND dialog = CreateWindowExW(kAboutExStyle, kAboutClass, L"", kAboutStyle, 0, 0, 0, 0, owner,
+                                nullptr, instance, nullptr);
   if (dialog == nullptr) {
     DeleteObject(g_about.font);
     g_about.font = nullptr;
@@ -237,9 +243,13 @@ HWND OpenAbout(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools
   for (const UINT item : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
     DeleteMenu(system, item, MF_BYCOMMAND);
   }
+  // The client area at its place from the top-left corner of the screen.
+  const POINT origin{TwipsToPixels(about::kClientLeft, dpi), TwipsToPixels(about::kClientTop, dpi)};
+  FitClientArea(dialog, TwipsToPixels(about::kClientWidth, dpi),
+                TwipsToPixels(about::kClientHeight, dpi), dpi, &origin);
   g_about.hwnd = dialog;
   NoteWindowOpened();
-  BuildControls(dialog, instance, dpi);
+  BuildControls(dialog, instance, dpi, iconSide);
   Form_Load(dialog);
   ShowWindow(dialog, SW_SHOWNORMAL);
   SetForegroundWindow(dialog);

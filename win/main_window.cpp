@@ -9,8 +9,10 @@
 #include "editor/twips.hpp"
 #include "platform/files.hpp"
 #include "win/about_window.hpp"
+#include "win/dpi.hpp"
 #include "win/painting.hpp"
 #include "win/wide_text.hpp"
+#include "win/window_focus.hpp"
 #include "win/windows_app.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
@@ -133,7 +135,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       NoteWindowOpened();
-      dpi_ = static_cast<int>(GetDpiForWindow(hwnd_));
+      dpi_ = WindowDpi(hwnd_);
       CreateMenus();
       CreateControls();
       LayOut(dpi_);
@@ -167,11 +169,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_ACTIVATE:
-      // A window driven by IsDialogMessageW keeps its focus across a switch to another window.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        lastFocus_ = GetFocus();
-      } else if (lastFocus_ != nullptr && IsChild(hwnd_, lastFocus_) != FALSE) {
-        SetFocus(lastFocus_);
+      if (LOWORD(wParam) != WA_INACTIVE) {
+        controller().Activated();  // the game may have written the file meanwhile
+      }
+      if (KeepFocusAcrossActivation(hwnd_, wParam, lastFocus_)) {
         return 0;
       }
       break;
@@ -317,21 +318,8 @@ void MainWindow::PlaceControls(int dpi) {
 }
 
 void MainWindow::SizeWindow(int dpi) {
-  RECT frame{0, 0, TwipsToPixels(form1::kClientWidth, dpi),
-             TwipsToPixels(form1::kClientHeight, dpi)};
-  AdjustWindowRectExForDpi(&frame, kMainStyle, TRUE, 0, static_cast<UINT>(dpi));
-  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // The frame of a scaled window, and the menu bar, which may take more than one line, can
-  // differ from the estimate: make the client area exact.
-  RECT client{};
-  GetClientRect(hwnd_, &client);
-  const int wider = TwipsToPixels(form1::kClientWidth, dpi) - client.right;
-  const int taller = TwipsToPixels(form1::kClientHeight, dpi) - client.bottom;
-  if (wider != 0 || taller != 0) {
-    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left + wider,
-                 frame.bottom - frame.top + taller, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  FitClientArea(hwnd_, TwipsToPixels(form1::kClientWidth, dpi),
+                TwipsToPixels(form1::kClientHeight, dpi), dpi);
 }
 
 // The open list of a hotkey box is wide enough for the longest name.
@@ -351,8 +339,7 @@ void MainWindow::FitHotkeyLists(int dpi) {
   }
   SelectObject(dc, previous);
   ReleaseDC(hwnd_, dc);
-  const int width = widest + GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(dpi)) +
-                    MulDiv(12, dpi, kBaseDpi);
+  const int width = widest + SystemMetricForDpi(SM_CXVSCROLL, dpi) + MulDiv(12, dpi, kBaseDpi);
   for (const ControlRow& row : form1::Controls()) {
     if (row.kind == Kind::Hotkey) {
       SendMessageW(Control(row.name), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
@@ -552,17 +539,5 @@ void MainWindow::Exit() {
   exitRequested_ = true;
   PostQuitMessage(0);
 }
-
-void MainWindow::Command3_Click() { controller().Save(); }
-
-void MainWindow::Command2_Click() { controller().Revert(); }
-
-void MainWindow::MenuFileExit_Click() { controller().Exit(); }
-
-void MainWindow::MenuAbout_Click() { controller().About(); }
-
-void MainWindow::Help_Click(const form1::HelpRow& help) { controller().Help(help); }
-
-void MainWindow::Command8_Click(std::size_t index) { controller().PickColour(index); }
 
 }  // namespace zorvia::win

@@ -26,7 +26,7 @@ namespace zorvia::win {
 // The main window, Form1: every setting of zorvia.ini as a Windows control of its own, built
 // from the shared control table, with the menu bar and the About dialog. The controls hold the
 // editor's state; the controller runs start-up and every command.
-class MainWindow final : public Form1Window<HWND>, private Form1Handlers {
+class MainWindow final : public Form1Window<HWND> {
  public:
   // Builds the window (not yet shown) and runs start-up in `gameDirectory`. A catalogue that
   // cannot be read gives its error and no window. `prompts` and `tools` must outlive the window.
@@ -85,14 +85,6 @@ class MainWindow final : public Form1Window<HWND>, private Form1Handlers {
   void OpenAbout() override;
   void Exit() override;
   [[nodiscard]] HWND BoxOwner() override { return hwnd_; }
-
-  // The event handlers.
-  void Command3_Click() override;
-  void Command2_Click() override;
-  void MenuFileExit_Click() override;
-  void MenuAbout_Click() override;
-  void Help_Click(const form1::HelpRow& help) override;
-  void Command8_Click(std::size_t index) override;
 
   HINSTANCE instance_;
   sysinfo::Tools tools_;

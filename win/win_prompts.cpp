@@ -103,51 +103,56 @@ std::optional<SwatchColour> SystemPrompts::PickColour(HWND owner, SwatchColour i
   return static_cast<SwatchColour>(choose.rgbResult & 0x00FFFFFFU);
 }
 
-Answer SystemPrompts::Ask(HWND owner, const Question& question) {
-  const std::wstring title = Widen(question.message.title);
-  const std::wstring text = Widen(question.message.Text("\r\n"));
-  constexpr int kAccept = 100;
-  constexpr int kReject = 101;
-  constexpr int kFirstChoice = 200;
-  // The choices first, each a command link, then the two buttons.
-  std::vector<std::wstring> captions;
-  std::vector<TASKDIALOG_BUTTON> buttons;
-  for (const std::string& choice : question.choices) {
-    captions.push_back(Widen(choice));
+std::size_t SystemPrompts::Choose(HWND owner, const Choice& choice) {
+  if (choice.buttons.empty()) {
+    return 0;
   }
-  captions.push_back(Widen(question.acceptButton));
-  captions.push_back(Widen(question.rejectButton));
+  const std::wstring title = Widen(choice.message.title);
+  const std::wstring text = Widen(choice.message.Text("\r\n"));
+  constexpr int kFirst = 100;
+  std::vector<std::wstring> captions;
+  for (const std::string& caption : choice.buttons) {
+    captions.push_back(Widen(caption));
+  }
+  std::vector<TASKDIALOG_BUTTON> buttons;
   for (std::size_t i = 0; i < captions.size(); ++i) {
-    const std::size_t choices = question.choices.size();
-    const int id =
-        i < choices ? kFirstChoice + static_cast<int>(i) : (i == choices ? kAccept : kReject);
-    buttons.push_back({id, captions[i].c_str()});
+    buttons.push_back({kFirst + static_cast<int>(i), captions[i].c_str()});
   }
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
   config.hwndParent = owner;
-  // Esc and the close button answer as the reject button does.
+  // Esc and the close button give IDCANCEL, which stands for the last button.
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-  if (!question.choices.empty()) {
+  if (choice.listed > 0) {
+    // Listed answers (folders) stand one above the other as command links; so do the rest then.
     config.dwFlags |= TDF_USE_COMMAND_LINKS;
   }
   config.pszWindowTitle = title.c_str();
   config.pszContent = text.c_str();
   config.cButtons = static_cast<UINT>(buttons.size());
   config.pButtons = buttons.data();
-  config.nDefaultButton = question.choices.empty() ? kAccept : kFirstChoice;
+  config.nDefaultButton = kFirst;
   int pressed = 0;
   if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
-    // No task dialog to be had: OK and Cancel stand for the two buttons the text names, and the
-    // folder dialog reaches any folder a choice would have opened.
-    return MessageBoxW(owner, text.c_str(), title.c_str(), MB_OKCANCEL) == IDOK
-               ? Answer{Answer::Button::Accept, 0}
-               : Answer{};
+    // No task dialog to be had: OK and Cancel, or Yes, No and Cancel, stand for the two or three
+    // buttons of the row that the text names. A listed answer is left out: the folder dialog
+    // behind the row's first button reaches any folder listed.
+    const std::size_t first = choice.listed < choice.buttons.size() ? choice.listed : 0;
+    const std::size_t last = choice.buttons.size() - 1;
+    if (last - first < 2) {
+      return MessageBoxW(owner, text.c_str(), title.c_str(), MB_OKCANCEL) == IDOK ? first : last;
+    }
+    switch (MessageBoxW(owner, text.c_str(), title.c_str(), MB_YESNOCANCEL)) {
+      case IDYES:
+        return first;
+      case IDNO:
+        return first + 1;
+      default:
+        return last;
+    }
   }
-  if (pressed >= kFirstChoice) {
-    return {Answer::Button::Choice, static_cast<std::size_t>(pressed - kFirstChoice)};
-  }
-  return pressed == kAccept ? Answer{Answer::Button::Accept, 0} : Answer{};
+  const auto index = static_cast<std::size_t>(pressed - kFirst);
+  return pressed >= kFirst && index < choice.buttons.size() ? index : choice.buttons.size() - 1;
 }
 
 std::optional<std::string> SystemPrompts::ChooseFolder(HWND owner, const std::string& title,

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the program's icon: the 32 x 32, 16-colour picture as zorvia_icon.xpm and zorvia_icon.ico,
-and the desktop's icon theme sizes as PNG files under hicolor/.
+"""Draws the program's icon: the 32 x 32, 16-colour picture as zorvia_icon.xpm; zorvia_icon.ico with
+that picture and the other sizes Windows asks for at its usual DPIs; and the desktop's icon theme
+sizes as PNG files under hicolor/.
 
 A small white house with a purple arched door; above it a yellow and a green building block.
 The 32-pixel picture is pixel art. Every other size is drawn afresh at that size from the same
@@ -150,30 +151,65 @@ def write_xpm(img, path):
     return used
 
 
-def write_ico(img, path):
-    """One 32 x 32 image, 4 bits a pixel with a 1-bit transparency mask."""
-    keys = list(PALETTE)
-    assert len(keys) <= 16
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in PALETTE.values())
-    palette += b"\0" * (64 - len(palette))
-    xor = bytearray()
+# The sizes of the Windows icon: small and large icons at 100, 125, 150 and 200 % and the
+# 256-pixel one of the file views; at 96 DPI the 32-pixel one is the About dialog's picture.
+ICO_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+
+
+def padded(data):
+    """A bitmap row, padded to whole 32-bit words."""
+    data = bytes(data)
+    return data + b"\0" * (-len(data) % 4)
+
+
+def ico_image(rows):
+    """One image of the icon file. A picture in the palette's colours with no partly transparent
+    pixel is kept in 16 colours, 4 bits a pixel with a 1-bit transparency mask; a smoothed one is
+    32-bit with its alpha, and the 256-pixel one a PNG, as Windows reads them. Gives the image and
+    its colour count and bits a pixel for the directory."""
+    size = len(rows)
+    if size >= 256:
+        return png_bytes(rows), 0, 32
+    colours = {rgb: i for i, rgb in enumerate(PALETTE.values())}
+    assert len(colours) <= 16
+    four_bit = all(a == 0 or (a == 255 and (r, g, b) in colours)
+                   for row in rows for (r, g, b, a) in row)
+    pixels = bytearray()
     mask = bytearray()
-    for row in reversed(img):  # bottom-up
-        for x in range(0, SIZE, 2):
-            hi = keys.index(row[x]) if row[x] != "." else 0
-            lo = keys.index(row[x + 1]) if row[x + 1] != "." else 0
-            xor.append((hi << 4) | lo)
+    for row in reversed(rows):  # bottom-up
+        if four_bit:
+            indices = [colours[(r, g, b)] if a else 0 for (r, g, b, a) in row] + [0]
+            pixels += padded((indices[x] << 4) | indices[x + 1] for x in range(0, size, 2))
+        else:
+            pixels += padded(v for (r, g, b, a) in row for v in (b, g, r, a))
         bits = 0
-        for x in range(SIZE):
-            bits = (bits << 1) | (1 if row[x] == "." else 0)
-        mask += bits.to_bytes(4, "big")
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 4, 0, len(xor) + len(mask), 0, 0,
-                         16, 0)
-    image = header + palette + bytes(xor) + bytes(mask)
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
+        for (_, _, _, a) in row:
+            bits = (bits << 1) | (0 if a else 1)
+        mask += padded(bits.to_bytes((size + 7) // 8, "big"))
+    bit_count = 4 if four_bit else 32
+    palette = b""
+    if four_bit:
+        palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in colours)
+        palette += b"\0" * (64 - len(palette))
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, bit_count, 0,
+                         len(pixels) + len(mask), 0, 0, 16 if four_bit else 0, 0)
+    return header + palette + bytes(pixels) + bytes(mask), 16 if four_bit else 0, bit_count
+
+
+def write_ico(images, path):
+    """The icon file with one image for each picture of `images`, smallest first."""
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    data = b""
+    for rows in images:
+        image, colour_count, bit_count = ico_image(rows)
+        side = len(rows) % 256  # 0 stands for 256
+        directory += struct.pack("<BBBBHHII", side, side, colour_count, 0, 1, bit_count,
+                                 len(image), offset)
+        offset += len(image)
+        data += image
     with open(path, "wb") as out:
-        out.write(directory + entry + image)
+        out.write(directory + data)
 
 
 # At 16 pixels the shapes' outlines would leave no room for their colours, so that size is pixel
@@ -326,7 +362,7 @@ def pixel_art_rgba(img):
     return [[(0, 0, 0, 0) if c == "." else PALETTE[c] + (255,) for c in row] for row in img]
 
 
-def write_png(rows, path):
+def png_bytes(rows):
     """An 8-bit RGBA PNG with no time stamp, so that the same picture gives the same bytes."""
     def chunk(kind, data):
         body = kind + data
@@ -338,9 +374,22 @@ def write_png(rows, path):
     png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(raw, 9))
     png += chunk(b"IEND", b"")
+    return png
+
+
+def write_png(rows, path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as out:
-        out.write(png)
+        out.write(png_bytes(rows))
+
+
+def picture(size, img):
+    """The icon at `size` pixels: pixel art at 16 and 32, drawn from the shapes otherwise."""
+    if size == SIZE:
+        return pixel_art_rgba(img)
+    if size == 16:
+        return pixel_art_rgba(ART_16)
+    return draw_scaled(size)
 
 
 def main():
@@ -348,15 +397,11 @@ def main():
     img = draw()
     used = write_xpm(img, os.path.join(here, "zorvia_icon.xpm"))
     assert len(used) <= 16, used
-    write_ico(img, os.path.join(here, "zorvia_icon.ico"))
+    pictures = {size: picture(size, img) for size in sorted(set(ICO_SIZES + THEME_SIZES))}
+    write_ico([pictures[size] for size in ICO_SIZES], os.path.join(here, "zorvia_icon.ico"))
     for size in THEME_SIZES:
-        if size == SIZE:
-            rows = pixel_art_rgba(img)
-        elif size == 16:
-            rows = pixel_art_rgba(ART_16)
-        else:
-            rows = draw_scaled(size)
-        write_png(rows, os.path.join(here, "hicolor", f"{size}x{size}", "apps", ICON_NAME + ".png"))
+        write_png(pictures[size],
+                  os.path.join(here, "hicolor", f"{size}x{size}", "apps", ICON_NAME + ".png"))
     for row in img:
         print("".join(row))
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/error.hpp"
+#include "platform/file_guard.hpp"
+
+// The settings file on disk: read whole into a document, and the document put back safely. Every
+// way into the file (a single value, a load, a save) reads and puts back through these.
+namespace zorvia {
+
+class IniDocument;
+
+// The file's bytes for reading values: a missing or unreadable file reads as empty, so that every
+// read gives its default.
+[[nodiscard]] std::string ReadIniFile(const std::string& path);
+
+// The file's bytes for changing values, and whether the file is there.
+struct IniFileContent {
+  std::string bytes;
+  bool existed = false;
+  os::FileStamp stamp;  // the file these bytes came from
+};
+
+// The same, with the file's stamp taken from `pin`, which the caller holds until its replace.
+[[nodiscard]] Result<IniFileContent> ReadIniFileToChange(const std::string& path,
+                                                         std::string_view what,
+                                                         const os::PinnedStamp& pin);
+
+// Refuses an existing file that cannot be read, since putting a document back over it would lose
+// the rest of it; the failure carries `what`, the path and the reason.
+[[nodiscard]] Result<IniFileContent> ReadIniFileToChange(const std::string& path,
+                                                         std::string_view what);
+
+// Puts `document`, opened on the content of the file at `path` (which `existed`), back into it:
+// replaced once, atomically, when a write changed it; otherwise left alone, with only what
+// interrupted saves left beside it removed. A failure carries `what`, the path and the reason.
+// Given `unchangedSince`, a file that is no longer that one is left alone and the failure's
+// reason is os::kChangedSinceRead.
+[[nodiscard]] Status PutIniFileBack(const std::string& path, bool existed,
+                                    const IniDocument& document, std::string_view what,
+                                    const os::FileStamp* unchangedSince = nullptr);
+
+}  // namespace zorvia

@@ -1,0 +1,86 @@
+#include "settings/ini_keys.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "settings/ini_scan.hpp"
+
+namespace zorvia {
+namespace ini {
+
+Needle::Needle(std::string_view name, NameEncoding encode) {
+  bool ascii = false;
+  hash = FoldedHash(name, &ascii);
+  bytes = name;
+  if (!ascii) {
+    if (auto encoded = encode(name)) {
+      storage = std::move(*encoded);
+      bytes = storage;
+      hash = FoldedHash(bytes);
+    } else {
+      exact = true;
+    }
+  }
+}
+
+bool Needle::Matches(std::string_view stored, std::uint32_t storedHash) const {
+  return storedHash == hash && (exact ? stored == bytes : SameName(stored, bytes));
+}
+
+}  // namespace ini
+
+IniKeyTable::IniKeyTable(std::span<const IniKey> wanted, ini::NameEncoding encoding)
+    : encode(encoding) {
+  std::vector<std::vector<Key>> grouped;
+  for (const IniKey& one : wanted) {
+    const ini::Needle section(ini::TrimBlanks(one.section), encode);
+    const auto found = FindSection(section);
+    std::size_t index = found.value_or(sections.size());
+    if (!found) {
+      sections.push_back({std::string(section.bytes), section.hash, !section.exact, 0, 0});
+      grouped.emplace_back();
+    }
+    const ini::Needle key(ini::TrimBlanks(one.key), encode);
+    auto& keysOfSection = grouped[index];
+    if (std::none_of(keysOfSection.begin(), keysOfSection.end(),
+                     [&](const Key& k) { return key.Matches(k.name, k.hash); })) {
+      keysOfSection.push_back({std::string(key.bytes), key.hash, index});
+    }
+  }
+  keys.reserve(wanted.size());
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    sections[i].firstKey = keys.size();
+    std::move(grouped[i].begin(), grouped[i].end(), std::back_inserter(keys));
+    sections[i].endKey = keys.size();
+  }
+}
+
+std::optional<std::size_t> IniKeyTable::FindSection(std::string_view name) const {
+  return FindSection(ini::Needle(ini::TrimBlanks(name), encode));
+}
+
+std::optional<std::size_t> IniKeyTable::FindKey(std::size_t section, std::string_view name) const {
+  return FindKey(section, ini::Needle(ini::TrimBlanks(name), encode));
+}
+
+std::optional<std::size_t> IniKeyTable::FindSection(const ini::Needle& name) const {
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (name.Matches(sections[i].name, sections[i].hash)) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> IniKeyTable::FindKey(std::size_t section,
+                                                const ini::Needle& name) const {
+  for (std::size_t i = sections[section].firstKey; i < sections[section].endKey; ++i) {
+    if (name.Matches(keys[i].name, keys[i].hash)) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace zorvia

@@ -1,0 +1,208 @@
+#include "settings/settings_merge.hpp"
+
+#include <bitset>
+#include <chrono>
+#include <limits>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "settings/ini_document.hpp"
+#include "settings/ini_file.hpp"
+#include "settings/settings_io.hpp"
+#include "settings/settings_passes.hpp"
+
+namespace zorvia {
+namespace {
+
+constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+// A file that another program keeps writing is read again this many times at most, a little
+// later each time, so that a burst of its writes can pass.
+constexpr int kReadings = 10;
+
+std::string_view KeyOf(const SchemaRow& row, bool written) {
+  return written ? row.keyWritten : row.keyRead;
+}
+
+// Row `i` of `stored` as `document` holds it now.
+void Remember(const IniDocument& document, bool written, std::size_t i, StoredSettings& stored) {
+  const SchemaRow& row = SettingsSchema()[i];
+  stored.values.at(i) = document.Read(row.section, KeyOf(row, written), row.defaultValue, kWhole);
+  stored.cut.at(i) =
+      document.Read(row.section, KeyOf(row, written), row.defaultValue, row.capacity).size() !=
+      stored.values.at(i).size();
+}
+
+// The value the field receives from an entry, as a load cuts it.
+std::string AsLoaded(const IniDocument& document, bool written, const SchemaRow& row) {
+  return document.Read(row.section, KeyOf(row, written), row.defaultValue, row.capacity);
+}
+
+bool Same(const Result<std::string>& a, const Result<std::string>& b) {
+  return a && b && a.value() == b.value();
+}
+
+// Whether the player changed row `row` since `stored` was taken: what a save would write for it
+// differs.
+bool Edited(const SchemaRow& row, const EditorFields& fields, const StoredSettings& stored,
+            const ActionList& actions, const std::string& iniPath) {
+  return !Same(SavedValue(row, fields, actions, iniPath),
+               SavedValue(row, stored.fields, actions, iniPath));
+}
+
+}  // namespace
+
+StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& actions,
+                                      const std::string& iniPath) {
+  StoredSettings stored;
+  const os::PinnedStamp pin(iniPath);
+  stored.stamp = pin.stamp();
+  const IniDocument document(ReadIniFile(iniPath), SchemaKeys(false));
+  LoadSettings(fields, actions, document);
+  stored.fields = fields;
+  for (std::size_t i = 0; i < kSchemaRowCount; ++i) {
+    Remember(document, false, i, stored);
+  }
+  return stored;
+}
+
+MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
+                              const std::string& iniPath, StoredSettings& stored,
+                              const ConflictQuestion& ask) {
+  const auto schema = SettingsSchema();
+  std::bitset<kSchemaRowCount> asked;
+  ConflictAnswer answer = ConflictAnswer::kKeepMine;
+  int readings = 0;
+  while (readings < kReadings) {
+    std::optional<Result<os::SaveLock>> lock(os::SaveLock::Take(iniPath));
+    if (!*lock) {
+      return {Error{std::string(kNothingSaved), iniPath, lock->error().reason}};
+    }
+    const os::PinnedStamp pin(iniPath);
+    Result<IniFileContent> file = ReadIniFileToChange(iniPath, kNothingSaved, pin);
+    if (!file) {
+      return {file.error()};
+    }
+    IniDocument document(std::move(file.value().bytes), SchemaKeys(true));
+
+    EditorFields shown = fields;
+    std::bitset<kSchemaRowCount> written;
+    std::vector<std::string> conflicts;
+    std::bitset<kSchemaRowCount> conflicting;
+    for (std::size_t i = 0; i < schema.size(); ++i) {
+      const SchemaRow& row = schema[i];
+      const bool changedInFile = document.Read(row.section, row.keyWritten, row.defaultValue,
+                                               kWhole) != stored.values.at(i);
+      bool keepFile = false;
+      if (!Edited(row, fields, stored, actions, iniPath)) {
+        keepFile = changedInFile;
+        written[i] = !changedInFile && !stored.cut.at(i);
+      } else if (!changedInFile) {
+        written[i] = true;
+      } else {
+        EditorFields theirs = stored.fields;
+        LoadValue(row, AsLoaded(document, true, row), theirs, actions);
+        if (Same(SavedValue(row, fields, actions, iniPath),
+                 SavedValue(row, theirs, actions, iniPath))) {
+          written[i] = true;  // both made the same change
+        } else if (asked[i]) {
+          written[i] = answer == ConflictAnswer::kKeepMine;
+          keepFile = !written[i];
+        } else {
+          conflicting[i] = true;
+          if (conflicts.empty() || conflicts.back() != row.label) {
+            conflicts.emplace_back(row.label);  // a swatch's three entries are one setting
+          }
+        }
+      }
+      if (keepFile) {
+        LoadValue(row, AsLoaded(document, true, row), shown, actions);
+      }
+    }
+
+    if (conflicting.any()) {
+      // The question may wait for the player: another editor is not kept waiting meanwhile, and
+      // the file is read again after the answer.
+      lock.reset();
+      answer = ask ? ask(conflicts) : ConflictAnswer::kCancel;
+      if (answer == ConflictAnswer::kCancel) {
+        return {std::nullopt, true};
+      }
+      asked |= conflicting;
+      continue;
+    }
+
+    // Every value is formed and checked before the first write, as SaveSettings does.
+    std::vector<std::pair<std::size_t, std::string>> values;
+    for (std::size_t i = 0; i < schema.size(); ++i) {
+      if (!written[i]) {
+        continue;
+      }
+      Result<std::string> value = SavedValue(schema[i], fields, actions, iniPath);
+      if (!value) {
+        return {value.error()};
+      }
+      if (const std::optional<std::string> problem = document.WhyUnwritable(value.value())) {
+        return {Error{"Nothing was saved: the value of " + std::string(schema[i].label) +
+                          " cannot be stored, " + *problem,
+                      iniPath, ""}};
+      }
+      values.emplace_back(i, std::move(value.value()));
+    }
+    for (const auto& [i, value] : values) {
+      if (const std::optional<std::string> why =
+              document.Write(schema[i].section, schema[i].keyWritten, value)) {
+        return {Error{std::string(kNothingSaved), iniPath, *why}};
+      }
+    }
+    ++readings;
+    if (Status failed = PutIniFileBack(iniPath, file.value().existed, document, kNothingSaved,
+                                       &file.value().stamp)) {
+      if (failed->reason == os::kChangedSinceRead) {
+        lock.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(readings));
+        continue;
+      }
+      return {failed};
+    }
+
+    fields = shown;
+    stored.fields = std::move(shown);
+    for (std::size_t i = 0; i < kSchemaRowCount; ++i) {
+      Remember(document, true, i, stored);
+    }
+    const Result<os::FileStamp> saved = os::CurrentStamp(iniPath);
+    stored.stamp = saved ? saved.value() : os::FileStamp{};
+    return {};
+  }
+  return {Error{std::string(kNothingSaved), iniPath,
+                "another program kept changing it while it was being saved; try again"}};
+}
+
+bool TakeOutsideChanges(EditorFields& fields, const ActionList& actions, const std::string& iniPath,
+                        StoredSettings& stored) {
+  const Result<os::FileStamp> now = os::CurrentStamp(iniPath);
+  const os::FileStamp stamp = now ? now.value() : os::FileStamp{};
+  if (stamp == stored.stamp) {
+    return false;
+  }
+  const IniDocument document(ReadIniFile(iniPath), SchemaKeys(false));
+  const auto schema = SettingsSchema();
+  bool changed = false;
+  for (std::size_t i = 0; i < schema.size(); ++i) {
+    const SchemaRow& row = schema[i];
+    if (document.Read(row.section, row.keyRead, row.defaultValue, kWhole) == stored.values.at(i) ||
+        Edited(row, fields, stored, actions, iniPath)) {
+      continue;  // what the player typed stays, and the next save asks about it
+    }
+    const std::string value = AsLoaded(document, false, row);
+    LoadValue(row, value, fields, actions);
+    LoadValue(row, value, stored.fields, actions);
+    Remember(document, false, i, stored);
+    changed = true;
+  }
+  stored.stamp = stamp;
+  return changed;
+}
+
+}  // namespace zorvia

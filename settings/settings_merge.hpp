@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "catalogues/action_list.hpp"
+#include "core/editor_fields.hpp"
+#include "core/error.hpp"
+#include "platform/file_guard.hpp"
+#include "settings/settings_schema.hpp"
+
+// The save that merges: the game (and another editor) write zorvia.ini while the editor is
+// open, so a save reads the file again and keeps what another program wrote to a setting the
+// player did not change.
+namespace zorvia {
+
+// The 57 entries as the file held them when the editor last read or wrote it.
+struct StoredSettings {
+  EditorFields fields;                              // the members that reading gave
+  std::array<std::string, kSchemaRowCount> values;  // each entry's whole value, by schema row
+  std::array<bool, kSchemaRowCount> cut{};          // longer than its field holds
+  os::FileStamp stamp;                              // the file that was read
+};
+
+enum class ConflictAnswer { kKeepMine, kKeepFile, kCancel };
+
+// Asked when the player and another program both changed settings, with the settings' names.
+using ConflictQuestion = std::function<ConflictAnswer(const std::vector<std::string>& settings)>;
+
+// LoadSettings (settings_io.hpp), remembering what it read.
+[[nodiscard]] StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& actions,
+                                                    const std::string& iniPath);
+
+struct MergedSave {
+  Status failed;           // why nothing was saved
+  bool cancelled = false;  // the player chose not to save
+};
+
+// Writes `fields` into the file, setting by setting against what `stored` remembers:
+// - not changed by the player, changed in the file: the file's value stays and `fields` take it;
+// - not changed by the player, longer in the file than its field holds: the entry stays as it is;
+// - changed by both, differently: `ask` decides for all of them, once;
+// - every other setting is written as SaveSettings writes it.
+// Editors take turns (os::SaveLock), and a file changed between the reading and the replace is
+// read and merged again, a few times at most. On success `stored` holds the file as saved.
+[[nodiscard]] MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
+                                            const std::string& iniPath, StoredSettings& stored,
+                                            const ConflictQuestion& ask);
+
+// When the file has changed since `stored` was taken, the settings the player has not changed
+// take the file's values, in `fields` and in `stored`; the others stay as typed. True when any
+// field changed.
+bool TakeOutsideChanges(EditorFields& fields, const ActionList& actions, const std::string& iniPath,
+                        StoredSettings& stored);
+
+}  // namespace zorvia

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_guard.hpp"
+#include "settings/profile_store.hpp"
+#include "settings/settings_merge.hpp"
+#include "test_support.hpp"
+
+namespace zorvia {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+ActionList MergeActions() {
+  ActionList actions;
+  actions[0] = {"(none)", 0};
+  for (std::size_t i = 1; i < actions.size(); ++i) {
+    actions[i] = {"Action " + std::to_string(i), static_cast<std::int16_t>(i)};
+  }
+  return actions;
+}
+
+std::string Entry(const std::string& path, const char* section, const char* key) {
+  return ProfileStore().ReadProfileString(section, key, "(missing)", 1000, path);
+}
+
+// One setting through a load, the player's edit, another program's write and a save.
+struct MergeCase {
+  const char* name;
+  const char* section;
+  const char* key;
+  void (*edit)(EditorFields& fields);  // null: the player leaves it alone
+  const char* outside;                 // what another program writes after the load; null: nothing
+  ConflictAnswer answer;               // what the player answers if asked
+  const char* written;                 // the entry after the save
+  std::string (*shown)(const EditorFields& fields);
+  const char* shownValue;  // what the window shows after the save
+  bool asked;
+};
+
+std::string Screenshot(const EditorFields& fields) { return fields.Text24; }
+std::string Fading(const EditorFields& fields) { return std::to_string(fields.FadeCheck); }
+std::string Yells(const EditorFields& fields) { return std::to_string(fields.Command8[2]); }
+void TypeTwenty(EditorFields& fields) { fields.Text24 = "20"; }
+void TypeThirteen(EditorFields& fields) { fields.Text24 = "13"; }
+void YellsGreen(EditorFields& fields) { fields.Command8[2] = 0x00FF00; }
+
+constexpr ConflictAnswer kMine = ConflictAnswer::kKeepMine;
+const MergeCase kMergeCases[] = {
+    {"NeitherChanged", "display", "screenshot", nullptr, nullptr, kMine, "12", Screenshot, "12",
+     false},
+    {"OnlyAnotherProgram", "display", "screenshot", nullptr, "13", kMine, "13", Screenshot, "13",
+     false},
+    {"OnlyThePlayer", "display", "screenshot", TypeTwenty, nullptr, kMine, "20", Screenshot, "20",
+     false},
+    {"BothTheSame", "display", "screenshot", TypeThirteen, "13", kMine, "13", Screenshot, "13",
+     false},
+    {"BothKeepMine", "display", "screenshot", TypeTwenty, "13", kMine, "20", Screenshot, "20",
+     true},
+    {"BothKeepTheFiles", "display", "screenshot", TypeTwenty, "13", ConflictAnswer::kKeepFile, "13",
+     Screenshot, "13", true},
+    {"BothCancelled", "display", "screenshot", TypeTwenty, "13", ConflictAnswer::kCancel, "13",
+     Screenshot, "20", true},
+    {"CheckOnlyAnotherProgram", "Eye Candy", "Fading", nullptr, "1", kMine, "1", Fading, "1",
+     false},
+    // Another byte of the same swatch: the player's green and the other program's red both stay.
+    {"SwatchBytesApart", "Chat Colours", "colour2_red", YellsGreen, "7", kMine, "7", Yells,
+     "524032", false},
+};
+
+class MergeRulesTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeRulesTest, SaveWritesShowsAndAsksAsTheRulesSay) {
+  const MergeCase& c = GetParam();
+  const ActionList actions = MergeActions();
+  const ScratchDir dir;
+  const std::string ini = dir.File("zorvia.ini");
+  WriteBytes(ini,
+             "[display]\r\nscreenshot=12\r\n[Eye Candy]\r\nFading=0\r\n"
+             "[Chat Colours]\r\ncolour2_red=0\r\nColour2_green=0\r\nColour2_blue=0\r\n");
+  EditorFields fields;
+  StoredSettings stored = LoadSettingsRemembered(fields, actions, ini);
+  if (c.edit != nullptr) {
+    c.edit(fields);
+  }
+  if (c.outside != nullptr) {
+    ASSERT_EQ(ProfileStore().WriteProfileString(c.section, c.key, c.outside, ini), std::nullopt);
+  }
+  bool asked = false;
+  const MergedSave saved =
+      SaveSettingsMerged(fields, actions, ini, stored, [&](const std::vector<std::string>& names) {
+        asked = true;
+        EXPECT_EQ(names, std::vector<std::string>{"Current screenshot number"});
+        return c.answer;
+      });
+  EXPECT_EQ(saved.failed, std::nullopt);
+  EXPECT_EQ(saved.cancelled, c.answer == ConflictAnswer::kCancel && c.asked);
+  EXPECT_EQ(asked, c.asked);
+  EXPECT_EQ(Entry(ini, c.section, c.key), c.written);
+  EXPECT_EQ(c.shown(fields), c.shownValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCase, MergeRulesTest, ::testing::ValuesIn(kMergeCases),
+                         [](const ::testing::TestParamInfo<MergeCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// A stored value longer than its field holds, of each kind: left as it stands unless edited.
+struct LongValueCase {
+  const char* kind;
+  const char* section;
+  const char* key;
+  char filler;                         // the value: a leading digit, then this character
+  void (*edit)(EditorFields& fields);  // the player's edit
+  const char* typed;                   // the entry that edit writes
+};
+
+const LongValueCase kLongValueCases[] = {
+    {"Text", "Active Skill Layer", "Snooping", 'a',
+     [](EditorFields& fields) { fields.Text11 = "typed"; }, "typed"},
+    // 9 and more nines match no action: a value the editor otherwise keeps as it stood.
+    {"Hotkey", "hotkeys", "sos_f5", '9', [](EditorFields& fields) { fields.Combo1.selection = 3; },
+     " 3"},
+    {"Check", "display", "clearview", '0', [](EditorFields& fields) { fields.CVCheck = 0; }, " 0"},
+    {"Colour", "Chat Colours", "colour0_red", '0',
+     [](EditorFields& fields) { fields.Command8[0] = 0x050000; }, " 5"},
+};
+
+class LongValueTest : public ::testing::TestWithParam<LongValueCase> {};
+
+TEST_P(LongValueTest, UneditedStaysByteForByteAndEditedIsWrittenAsTyped) {
+  const LongValueCase& c = GetParam();
+  const ActionList actions = MergeActions();
+  for (const std::size_t length : {99, 100, 150}) {
+    for (const bool edited : {false, true}) {
+      SCOPED_TRACE(std::to_string(length) + (edited ? " edited" : " unedited"));
+      const ScratchDir dir;
+      const std::string ini = dir.File("zorvia.ini");
+      const std::string line = std::string(c.key) + "=" + (c.filler == 'a' ? "a" : "1") +
+                               std::string(length - 1, c.filler);
+      WriteBytes(ini, "[" + std::string(c.section) + "]\r\n" + line + "\r\n");
+      EditorFields fields;
+      StoredSettings stored = LoadSettingsRemembered(fields, actions, ini);
+      if (edited) {
+        c.edit(fields);
+      }
+      ASSERT_EQ(SaveSettingsMerged(fields, actions, ini, stored, {}).failed, std::nullopt);
+      const std::string after = ReadBytes(ini);
+      const std::string expected = edited ? std::string(c.key) + "=" + c.typed : line;
+      EXPECT_NE(after.find("\r\n" + expected + "\r\n"), std::string::npos) << after;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, LongValueTest, ::testing::ValuesIn(kLongValueCases),
+                         [](const ::testing::TestParamInfo<LongValueCase>& param) {
+                           return std::string(param.param.kind);
+                         });
+
+// Two holders of the lock for one file never overlap; the lock of another file is apart.
+TEST(SaveLock, HoldersOfOneFileTakeTurns) {
+  const ScratchDir dir;
+  const ScratchDir other;
+  const std::string ini = dir.File("zorvia.ini");
+  std::atomic<int> inside{0};
+  std::atomic<int> overlaps{0};
+  auto saver = [&] {
+    for (int round = 0; round < 50; ++round) {
+      Result<os::SaveLock> lock = os::SaveLock::Take(ini);
+      ASSERT_TRUE(lock.ok());
+      if (inside.fetch_add(1) != 0) {
+        ++overlaps;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      inside.fetch_sub(1);
+    }
+  };
+  std::thread first(saver);
+  std::thread second(saver);
+  {
+    // Held by neither of them for long: a lock on another folder's file is had at once.
+    Result<os::SaveLock> elsewhere = os::SaveLock::Take(other.File("zorvia.ini"));
+    EXPECT_TRUE(elsewhere.ok());
+  }
+  first.join();
+  second.join();
+  EXPECT_EQ(overlaps.load(), 0);
+}
+
+}  // namespace
+}  // namespace zorvia
