@@ -175,8 +175,8 @@ const Case kCases[] = {
        view.folders = {std::nullopt, gameFolder};  // cancelled once, then the game folder
      },
      {"Choose Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder",
-      "Choose Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder",
-      "Open 96", "ShowFields"}},
+      "Choose Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder", "Open 96",
+      "ShowFields"}},
     {"CatalogueMissingThenClosed", nullptr, nullptr, {"Choose Choose Game Folder...|Close"}},
     {"CatalogueMissingAndGameFoundThenOpenedWithOneChoice",
      nullptr,

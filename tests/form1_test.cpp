@@ -1002,9 +1002,9 @@ TEST(QtPrompts, ListedAnswersAreButtonsOfTheirOwn) {
     listed[1]->click();
   });
   EXPECT_EQ(second, 1U);
-  EXPECT_EQ(AnswerModal<std::size_t>(ask,
-                                     [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }),
-            3U);
+  EXPECT_EQ(
+      AnswerModal<std::size_t>(ask, [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }),
+      3U);
   const std::size_t choose = AnswerModal<std::size_t>(ask, [](QWidget* box) {
     for (QPushButton* button : box->findChildren<QPushButton*>()) {
       if (button->text() == "Choose Game Folder...") {

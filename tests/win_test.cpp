@@ -997,7 +997,7 @@ class WinStartWithoutFolderTest : public ::testing::Test {
 TEST_F(WinStartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogues) {
   GameDir game;
   const testing::ScratchDir lacking;  // a folder without the catalogues
-  prompts_.answers = {0, 0, 0};  // "Choose Game Folder..."
+  prompts_.answers = {0, 0, 0};       // "Choose Game Folder..."
   prompts_.folders = {lacking.path().string(), game.path()};
   const std::unique_ptr<MainWindow> window = StartEditor(
       GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt, places_, err_);
@@ -1033,9 +1033,8 @@ TEST_F(WinStartWithoutFolderTest, AGameFoundInProgramFilesOpensWithOneChoice) {
   EXPECT_EQ(TextOf(window->Control("Text3")), "800");
   ASSERT_EQ(prompts_.questions.size(), 1U);
   const Choice& asked = prompts_.questions[0].choice;
-  EXPECT_THAT(asked.buttons,
-              ElementsAreArray({found.string(), std::string("Choose Game Folder..."),
-                                std::string("Close")}));
+  EXPECT_THAT(asked.buttons, ElementsAreArray({found.string(), std::string("Choose Game Folder..."),
+                                               std::string("Close")}));
   EXPECT_EQ(asked.listed, 1U);
   EXPECT_THAT(asked.message.Text(), HasSubstr("The game was found in the folder below: open it"));
   EXPECT_TRUE(prompts_.foldersOffered.empty());  // no folder dialog
