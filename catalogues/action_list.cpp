@@ -1,9 +1,38 @@
 #include "catalogues/action_list.hpp"
 
+#include <algorithm>
+
 #include "core/trim.hpp"
 #include "platform/text_encoding.hpp"
 
 namespace zorvia {
+namespace {
+
+// Where `typed` ends in `name` when `name` starts with it in any letter case. Characters are
+// compared in upper case; a piece that is not valid UTF-8 only matches the same bytes.
+std::optional<std::size_t> EndOfPrefix(std::string_view name, std::string_view typed) {
+  std::size_t inName = 0;
+  std::size_t inTyped = 0;
+  while (inTyped < typed.size()) {
+    if (inName >= name.size()) {
+      return std::nullopt;
+    }
+    const std::string_view namePiece = name.substr(inName, PieceLength(name, inName));
+    const std::string_view typedPiece = typed.substr(inTyped, PieceLength(typed, inTyped));
+    const auto nameCode = CodePointOf(namePiece);
+    const auto typedCode = CodePointOf(typedPiece);
+    const bool same = nameCode && typedCode ? UpperCase(*nameCode) == UpperCase(*typedCode)
+                                            : namePiece == typedPiece;
+    if (!same) {
+      return std::nullopt;
+    }
+    inName += namePiece.size();
+    inTyped += typedPiece.size();
+  }
+  return inName;
+}
+
+}  // namespace
 
 std::string DisplayName(std::string_view field) {
   field = TrimSpaces(field);
@@ -29,6 +58,40 @@ std::optional<int> IndexOfId(const ActionList& actions, double id) {
   for (std::size_t i = 0; i < actions.size(); ++i) {
     if (static_cast<double>(actions[i].id) == id) {
       return static_cast<int>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+NameMatch MatchName(const ActionList& actions, std::string_view typed) {
+  NameMatch match;
+  std::optional<std::size_t> first;
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    const std::string& name = actions[i].name;
+    if (name == typed) {
+      return {i, {}};
+    }
+    if (EndOfPrefix(name, typed) == name.size()) {
+      first = first.value_or(i);
+      if (std::find(match.names.begin(), match.names.end(), name) == match.names.end()) {
+        match.names.push_back(name);
+      }
+    }
+  }
+  if (match.names.size() == 1) {
+    match.entry = first;
+    match.names.clear();
+  }
+  return match;
+}
+
+std::optional<std::string> CompleteName(const ActionList& actions, std::string_view typed) {
+  if (typed.empty()) {
+    return std::nullopt;
+  }
+  for (const ActionEntry& entry : actions) {
+    if (const auto end = EndOfPrefix(entry.name, typed)) {
+      return std::string(typed) + entry.name.substr(*end);
     }
   }
   return std::nullopt;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogues/catalogue_files.hpp"
 
@@ -30,5 +31,22 @@ using ActionList = std::array<ActionEntry, kActionCount>;
 
 // The index of the first entry with `id`, if any.
 [[nodiscard]] std::optional<int> IndexOfId(const ActionList& actions, double id);
+
+// What a name typed into a hotkey box stands for. Letter case counts only where it tells names
+// apart: the text is taken as the first entry whose name it is exactly, else as the first whose
+// name it is in any letter case (UpperCase's rules) when all such entries share that one name.
+// Otherwise nothing is taken, and `names` lists the differing names it matches in another case
+// (none when it matches no name at all).
+struct NameMatch {
+  std::optional<std::size_t> entry;
+  std::vector<std::string> names;
+};
+[[nodiscard]] NameMatch MatchName(const ActionList& actions, std::string_view typed);
+
+// What a hotkey box completes `typed` to as it is typed: `typed` followed by the rest of the first
+// name in list order that starts with it in any letter case. Nothing for an empty text or when no
+// name starts with it.
+[[nodiscard]] std::optional<std::string> CompleteName(const ActionList& actions,
+                                                      std::string_view typed);
 
 }  // namespace zorvia

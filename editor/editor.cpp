@@ -124,13 +124,24 @@ Message StartFailureMessage(const Error& error, const std::string& gameDirectory
   return message;
 }
 
-Question StartFailureQuestion(const Error& error, const std::string& gameDirectory) {
-  Question question{FailureLines(error, gameDirectory), "Choose Game Folder...", "Close"};
-  question.message.lines.push_back(
-      "Choose the game's installation directory, the folder that holds magic.dat and "
-      "skills.dat, or close " +
-      std::string(kProgramTitle) + ".");
-  return question;
+Choice StartFailureChoice(const Error& error, const std::string& gameDirectory,
+                          const std::vector<std::string>& found) {
+  Choice choice{FailureLines(error, gameDirectory), found, found.size()};
+  choice.buttons.emplace_back("Choose Game Folder...");
+  choice.buttons.emplace_back("Close");
+  if (found.empty()) {
+    choice.message.lines.push_back(
+        "Choose the game's installation directory, the folder that holds magic.dat and "
+        "skills.dat, or close " +
+        std::string(kProgramTitle) + ".");
+  } else {
+    choice.message.lines.push_back(
+        std::string(found.size() == 1 ? "The game was found in the folder below: open it"
+                                      : "The game was found in the folders below: open one") +
+        ", choose another folder that holds magic.dat and skills.dat, or close " + kProgramTitle +
+        ".");
+  }
+  return choice;
 }
 
 std::string ChooseGameFolderTitle() { return "Choose the Zorvia Game Folder"; }

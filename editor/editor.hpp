@@ -59,10 +59,11 @@ class Editor {
 [[nodiscard]] Message StartFailureMessage(const Error& error, const std::string& gameDirectory);
 
 // The same failure when the program was given no folder and looked in the current one: the
-// message ends by offering to choose the game folder, on a button of its own beside the one that
-// closes the program. The offer is made again for each chosen folder that does not hold the
-// catalogues, until the player closes.
-[[nodiscard]] Question StartFailureQuestion(const Error& error, const std::string& gameDirectory);
+// message ends by offering the game folders `found` in the usual places, each a listed button
+// that opens it, then "Choose Game Folder..." and "Close". The offer is made again for each chosen
+// folder that does not hold the catalogues, until the player closes.
+[[nodiscard]] Choice StartFailureChoice(const Error& error, const std::string& gameDirectory,
+                                        const std::vector<std::string>& found);
 
 // The title of the folder dialog that the offer opens.
 [[nodiscard]] std::string ChooseGameFolderTitle();

@@ -2,7 +2,9 @@
 
 #include <ostream>
 #include <utility>
+#include <vector>
 
+#include "editor/game_folders.hpp"
 #include "platform/files.hpp"
 
 namespace zorvia {
@@ -29,7 +31,8 @@ Status Form1Controller::Open(Editor editor, const EditorFields& fields) {
   return std::nullopt;
 }
 
-bool Form1Controller::Start(const std::optional<std::string>& gameDirectory, std::ostream& err) {
+bool Form1Controller::Start(const std::optional<std::string>& gameDirectory,
+                            const GameSearchEnvironment& places, std::ostream& err) {
   if (gameDirectory) {
     // A folder given is not to be swapped for another.
     if (Status failed = Load(*gameDirectory)) {
@@ -42,6 +45,7 @@ bool Form1Controller::Start(const std::optional<std::string>& gameDirectory, std
   Result<std::string> current = os::CurrentDirectory();
   std::string folder = current ? current.value() : std::string();
   Error failed = current ? Error{} : current.error();
+  std::optional<std::vector<std::string>> found;  // searched when first offered
   for (;;) {
     if (!folder.empty()) {
       EditorFields fields;
@@ -55,16 +59,30 @@ bool Form1Controller::Start(const std::optional<std::string>& gameDirectory, std
         return true;
       }
       failed = started.error();
+      if (found) {
+        std::erase(*found, folder);
+      }
     }
-    const Question offer = StartFailureQuestion(failed, folder);
-    err << offer.message.Text("\n") << '\n' << std::flush;
+    if (!found) {
+      found = FindGameFolders(places);
+    }
+    const Choice offer = StartFailureChoice(failed, folder, *found);
+    err << offer.message.Text("\n") << '\n';
+    for (std::size_t i = 0; i < offer.listed; ++i) {
+      err << "Game folder found: " << offer.buttons[i] << '\n';
+    }
+    err << std::flush;
     // Cancelling the folder dialog comes back to the question; only its close button gives up.
     std::optional<std::string> chosen;
     while (!chosen) {
-      if (!view_.Ask(offer)) {
+      const std::size_t pressed = view_.Choose(offer);
+      if (pressed < offer.listed) {
+        chosen = offer.buttons[pressed];  // a game folder found
+      } else if (pressed == offer.listed) {
+        chosen = view_.ChooseFolder(ChooseGameFolderTitle(), folder);
+      } else {
         return false;
       }
-      chosen = view_.ChooseFolder(ChooseGameFolderTitle(), folder);
     }
     folder = *std::move(chosen);
   }

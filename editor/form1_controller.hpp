@@ -14,6 +14,7 @@
 #include "editor/form1_layout.hpp"
 #include "editor/message.hpp"
 #include "editor/prompts.hpp"
+#include "platform/game_places.hpp"
 
 namespace zorvia {
 
@@ -42,7 +43,6 @@ class Form1View {
   [[nodiscard]] virtual Status Open(const ActionList& actions) = 0;
 
   virtual void ShowMessage(const Message& message) = 0;
-  [[nodiscard]] virtual bool Ask(const Question& question) = 0;
   // The index of the button of `choice` pressed; the last for Esc or the close button.
   [[nodiscard]] virtual std::size_t Choose(const Choice& choice) = 0;
   [[nodiscard]] virtual std::optional<SwatchColour> PickColour(SwatchColour initial) = 0;
@@ -69,9 +69,12 @@ class Form1Controller {
   // Start-up as the program runs it; true when the window is ready to be shown. Given a folder,
   // in that folder: a failure is shown and written to `err`. Given none, in the current
   // directory: while the catalogues are not found there, the failure (also written to `err`)
-  // offers to choose the game folder, and start-up runs again in each folder chosen, until it
-  // succeeds or the player closes. Nothing of a folder that failed is kept for the next try.
-  [[nodiscard]] bool Start(const std::optional<std::string>& gameDirectory, std::ostream& err);
+  // offers the game folders found in the usual places of `places` (searched once, when the
+  // offer is first made) and to choose the game folder, and start-up runs again in each folder
+  // chosen, until it succeeds or the player closes. A found folder that failed is not offered
+  // again; nothing else of a folder that failed is kept for the next try.
+  [[nodiscard]] bool Start(const std::optional<std::string>& gameDirectory,
+                           const GameSearchEnvironment& places, std::ostream& err);
 
   // The started editor: the paths and the action list; null before start-up has succeeded.
   [[nodiscard]] const Editor* editor() const { return editor_ ? &*editor_ : nullptr; }
@@ -133,9 +136,6 @@ class Form1Window : public Form1View, public Form1Handlers {
   [[nodiscard]] const Form1Controller& controller() const { return controller_; }
 
   void ShowMessage(const Message& message) override { prompts_.ShowMessage(BoxOwner(), message); }
-  [[nodiscard]] bool Ask(const Question& question) override {
-    return prompts_.Ask(BoxOwner(), question);
-  }
   [[nodiscard]] std::size_t Choose(const Choice& choice) override {
     return prompts_.Choose(BoxOwner(), choice);
   }
@@ -178,8 +178,9 @@ template <typename Window>
 template <typename Window>
 [[nodiscard]] std::unique_ptr<Window> StartWindow(std::unique_ptr<Window> window,
                                                   const std::optional<std::string>& gameDirectory,
+                                                  const GameSearchEnvironment& places,
                                                   std::ostream& err) {
-  if (!window->controller().Start(gameDirectory, err)) {
+  if (!window->controller().Start(gameDirectory, places, err)) {
     return nullptr;
   }
   return window;

@@ -4,7 +4,9 @@
 #include <iterator>
 
 #include "core/program_info.hpp"
+#include "editor/overloaded.hpp"
 #include "editor/table_rows.hpp"
+#include "settings/settings_schema.hpp"
 
 namespace zorvia::form1 {
 namespace {
@@ -126,7 +128,11 @@ constexpr ControlRow kControls[] = {
 };
 
 // The two size fields have no label of their own.
-constexpr AccessibleName kUnlabelledNames[] = {
+struct UnlabelledName {
+  const char* control;
+  const char* name;
+};
+constexpr UnlabelledName kUnlabelledNames[] = {
     {"Text3", "Screen width"},
     {"Text23", "Screen height"},
 };
@@ -270,7 +276,14 @@ std::vector<AccessibleName> AccessibleNames() {
       names.push_back({row.names, row.caption});
     }
   }
-  names.insert(names.end(), std::begin(kUnlabelledNames), std::end(kUnlabelledNames));
+  for (const UnlabelledName& row : kUnlabelledNames) {
+    names.push_back({row.control, row.name});
+  }
+  for (const HelpRow& help : kHelp) {
+    const ControlRow* button = FindControl(help.button);
+    names.push_back(
+        {help.button, std::string(button->caption) + ": " + FindControl(button->frame)->caption});
+  }
   return names;
 }
 
@@ -278,6 +291,30 @@ std::span<const Binding> Bindings() { return kBindings; }
 
 const Binding* FindBinding(std::string_view control) {
   return rows::FindByName(kBindings, control, &Binding::control);
+}
+
+std::span<const LengthLimit> LengthLimits() {
+  // A load reads one character less than an entry's capacity (ReadProfileString's terminating
+  // NUL); the settings schema gives the capacity of the entry each control's member is read from.
+  static const std::vector<LengthLimit> kLimits = [] {
+    std::vector<LengthLimit> limits;
+    for (const Binding& binding : kBindings) {
+      for (const SchemaRow& row : SettingsSchema()) {
+        const bool same =
+            std::visit(Overloaded{
+                           [&](std::string EditorFields::*text) { return row.text == text; },
+                           [&](HotkeyField EditorFields::*hotkey) { return row.hotkey == hotkey; },
+                           [](const auto&) { return false; },
+                       },
+                       binding.member);
+        if (same) {
+          limits.push_back({binding.control, static_cast<int>(row.capacity) - 1});
+        }
+      }
+    }
+    return limits;
+  }();
+  return kLimits;
 }
 
 std::optional<std::size_t> SwatchIndexOf(const ControlRow& row) {

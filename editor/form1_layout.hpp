@@ -66,10 +66,12 @@ inline constexpr int kFirstControlId = 1000;
 [[nodiscard]] std::vector<const ControlRow*> FocusOrder();
 
 // The name a screen reader gives each control that has one: the text of the label that names
-// it, or for the two size fields, which have no label of their own, a name of their own.
+// it, or for the two size fields, which have no label of their own, a name of their own. A help
+// button keeps its caption and adds the caption of the frame it explains ("More Information:
+// Screenshots"), so that the six are told apart.
 struct AccessibleName {
   const char* control;
-  const char* name;
+  std::string name;
 };
 [[nodiscard]] std::vector<AccessibleName> AccessibleNames();
 
@@ -87,6 +89,14 @@ struct Binding {
 
 // The binding of a control by name; null for a control that holds no member.
 [[nodiscard]] const Binding* FindBinding(std::string_view control);
+
+// The most characters each text box and each hotkey box's text field takes: as many as a load
+// reads back of the member's entry, so that what is typed is what is saved and shown next time.
+struct LengthLimit {
+  const char* control;
+  int characters;
+};
+[[nodiscard]] std::span<const LengthLimit> LengthLimits();
 
 // The element index of `row`'s swatch, as its binding holds it; nothing for any other control.
 [[nodiscard]] std::optional<std::size_t> SwatchIndexOf(const ControlRow& row);

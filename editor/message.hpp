@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,20 +27,14 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
-// A message box that asks: the message, with two buttons of its own in place of OK.
-struct Question {
-  Message message;
-  std::string acceptButton;
-  std::string rejectButton;
-
-  bool operator==(const Question&) const = default;
-};
-
 // A message box that offers a choice: the message, with a button of its own for each answer in
-// place of OK. Esc and the close button give the last answer.
+// place of OK. Esc and the close button give the last answer. The first `listed` answers, which may
+// be too long for a row of buttons (folders, say), stand one above the other above the row of
+// the rest.
 struct Choice {
   Message message;
   std::vector<std::string> buttons;
+  std::size_t listed = 0;
 
   bool operator==(const Choice&) const = default;
 };

@@ -28,14 +28,9 @@ class PromptsFor {
   // The colour dialog opened on `initial`: the confirmed colour, or nothing when cancelled.
   virtual std::optional<SwatchColour> PickColour(Owner owner, SwatchColour initial) = 0;
 
-  // A box like ShowMessage with the question's two buttons instead of OK: true when the player
-  // presses its accept button, false for the other, Esc or the close button. A seam that does
-  // not answer it declines.
-  virtual bool Ask(Owner /*owner*/, const Question& /*question*/) { return false; }
-
-  // A box like ShowMessage with the choice's buttons instead of OK: the index of the button
-  // pressed; Esc and the close button give the last. A seam that does not answer it gives the
-  // last.
+  // A box like ShowMessage with the choice's buttons instead of OK, its listed ones one above
+  // the other above the row of the rest: the index of the button pressed; Esc and the close
+  // button give the last. A seam that does not answer it gives the last.
   virtual std::size_t Choose(Owner /*owner*/, const Choice& choice) {
     return choice.buttons.empty() ? 0 : choice.buttons.size() - 1;
   }

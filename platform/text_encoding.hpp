@@ -58,4 +58,10 @@ void AppendUtf8(std::string& out, char32_t code);
 // byte for (or is not valid UTF-8).
 [[nodiscard]] std::optional<std::string> Utf8ToAnsi(std::string_view utf8);
 
+// `code` in upper case by the ANSI code page's rules, for names that match in any letter case:
+// on Windows the system's case table; elsewhere Windows-1252's letters (ASCII, Latin-1 and the
+// code page's own pairs such as \u0161 and \u0160). A character without an upper-case form of
+// its own comes back unchanged.
+[[nodiscard]] char32_t UpperCase(char32_t code);
+
 }  // namespace zorvia

@@ -62,4 +62,20 @@ std::optional<std::string> Utf8ToAnsi(std::string_view utf8) {
   return out;
 }
 
+char32_t UpperCase(char32_t code) {
+  if ((code >= U'a' && code <= U'z') || (code >= 0xE0 && code <= 0xFE && code != 0xF7)) {
+    return code - 0x20;  // ASCII and Latin-1 letters, the division sign apart
+  }
+  switch (code) {
+    case 0x0161:  // s with caron
+    case 0x0153:  // oe
+    case 0x017E:  // z with caron
+      return code - 1;
+    case 0xFF:  // y with diaeresis, whose capital is outside Latin-1
+      return 0x0178;
+    default:
+      return code;
+  }
+}
+
 }  // namespace zorvia

@@ -52,4 +52,17 @@ std::optional<std::string> Utf8ToAnsi(std::string_view utf8) {
   return out;
 }
 
+char32_t UpperCase(char32_t code) {
+  if (code >= 0x10000 || (code >= 0xD800 && code < 0xE000)) {
+    return code;  // no code page holds them
+  }
+  // The system locale is the one whose code page is the ANSI code page.
+  const wchar_t unit = static_cast<wchar_t>(code);
+  wchar_t upper = unit;
+  if (LCMapStringW(LOCALE_SYSTEM_DEFAULT, LCMAP_UPPERCASE, &unit, 1, &upper, 1) != 1) {
+    return code;
+  }
+  return upper;
+}
+
 }  // namespace zorvia

@@ -46,6 +46,12 @@ done
 # A small window manager, so that the pictures show the title bars as a desktop would.
 openbox >/dev/null 2>&1 &
 wm_pid=$!
+# A window mapped while the window manager is still starting may never be shown: wait until it
+# has announced itself.
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
 
 # Waits for a visible window titled exactly $1 and prints its id.
 wait_for_window() {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/trim.hpp"
 #include "settings/ini_document.hpp"
@@ -38,21 +39,43 @@ void SetColourByte(SwatchColour& colour, int shift, SwatchColour component) {
   colour = ((colour & ~mask) | (component << shift)) & 0x00FFFFFFU;
 }
 
-// The action a hotkey box names when nothing is picked: the text typed matches an entry's shown
-// name, or is an action id.
-std::optional<int> ActionNamedBy(const std::string& text, const ActionList& actions) {
-  for (std::size_t i = 0; i < actions.size(); ++i) {
-    if (actions[i].name == text) {
-      return static_cast<int>(i);
+// The names a refused hotkey text could stand for, as a message lists them: "A", "B" or "C".
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) {
+      list += i + 1 == names.size() ? " or " : ", ";
     }
+    list += '"' + names[i] + '"';
+  }
+  return list;
+}
+
+// The action a hotkey box names when nothing is picked: the text typed is an entry's shown name
+// (in any letter case, MatchName) or an action id. Anything else is the reason the save is
+// refused, naming the box as the window labels it.
+Result<std::size_t> ActionNamedBy(const SchemaRow& row, const std::string& text,
+                                  const ActionList& actions, const std::string& iniPath) {
+  const NameMatch match = MatchName(actions, text);
+  if (match.entry) {
+    return *match.entry;
   }
   const std::string_view trimmed = TrimSpaces(text);
   int id = 0;
   const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), id);
   if (error == std::errc{} && end == trimmed.data() + trimmed.size() && !trimmed.empty()) {
-    return IndexOfId(actions, id);
+    if (const auto index = IndexOfId(actions, id)) {
+      return static_cast<std::size_t>(*index);
+    }
   }
-  return std::nullopt;
+  const std::string holds =
+      "Nothing was saved: the " + std::string(row.label) + " box holds \"" + text + "\", which ";
+  if (!match.names.empty()) {
+    return Error{holds + "could be " + NameList(match.names) +
+                     "; pick the one you mean from the box's list.",
+                 iniPath, ""};
+  }
+  return Error{holds + "is the name of no spell or skill and is not (none).", iniPath, ""};
 }
 
 // A text as written so that the reader gives it back unchanged: the reader trims blanks, tabs
@@ -75,12 +98,11 @@ Result<std::string> HotkeyValue(const SchemaRow& row, const HotkeyField& hotkey,
     // Quoted where the reader would change it, as a text is: kept means it reads back the same.
     return QuotedIfNeeded(hotkey.keptValue);
   }
-  if (const auto index = ActionNamedBy(hotkey.text, actions)) {
-    return NumberText(actions[static_cast<std::size_t>(*index)].id);
+  Result<std::size_t> index = ActionNamedBy(row, hotkey.text, actions, iniPath);
+  if (!index) {
+    return index.error();
   }
-  return Error{"Nothing was saved: the " + std::string(row.label) + " hotkey holds \"" +
-                   hotkey.text + "\", which is no spell, no skill and not (none)",
-               iniPath, ""};
+  return NumberText(actions[index.value()].id);
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ class RecordingPrompts final : public Prompts {
   void ShowMessage(QWidget* parent, const zorvia::Message& message) override {
     messages.push_back(
         {parent, QString::fromStdString(message.title), QString::fromStdString(message.Text())});
+    if (whileShown) {
+      whileShown();
+    }
   }
   std::optional<SwatchColour> PickColour(QWidget* /*parent*/, SwatchColour /*initial*/) override {
     ADD_FAILURE() << "the About dialog opened the colour dialog";
@@ -46,6 +49,7 @@ class RecordingPrompts final : public Prompts {
   }
 
   std::vector<Message> messages;
+  std::function<void()> whileShown;  // what else happens before the box is closed
 };
 
 const QString kUnavailable = QStringLiteral("System Information Is Unavailable At This Time");
@@ -369,6 +373,30 @@ TEST_F(AboutDialogTest, EachFailedSysInfoShowsTheMessageAndTheDialogStays) {
   }
   EXPECT_EQ(empty.calls.size(), 4U);  // each click looks both values up again
   EXPECT_TRUE(starter_.started.empty());
+}
+
+// Closing the message may leave another of the program's windows active (a window manager hands
+// the activation to the main window); the keys are to go on reaching About.
+TEST_F(AboutDialogTest, TheFocusComesBackToSysInfoWhenItsMessageCloses) {
+  QWidget mainWindow;
+  mainWindow.show();
+  prompts_.whileShown = [&mainWindow] {
+    mainWindow.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+  };
+  FakeRegistry empty;  // neither value exists: the message shows
+  QPointer<frmAbout> dialog = frmAbout::OpenWith(prompts_, {empty, files_, starter_});
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  Child<QWidget>(dialog, "cmdSysInfo")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(prompts_.messages.size(), 1U);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+  EXPECT_EQ(QApplication::focusWidget(), Child<QWidget>(dialog, "cmdSysInfo"));
+  // Esc now closes About, not the main window.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  Flush();
+  EXPECT_TRUE(dialog.isNull());
+  EXPECT_TRUE(mainWindow.isVisible());
 }
 
 TEST_F(AboutDialogTest, GetKeyValueReadsThroughTheDialogsRegistry) {

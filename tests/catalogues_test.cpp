@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,43 @@ TEST(ActionList, BlankAndDuplicateRecordsKeepTheirPlaceAndId) {
   EXPECT_NE(actions[1].id, actions[2].id);
   EXPECT_EQ(actions[3].name, "");
   EXPECT_EQ(actions[61].id, 1025);
+}
+
+// What a name typed into a hotkey box is taken as, and what typing it completes it to.
+TEST(ActionList, TypedNamesMatchInAnyLetterCaseAndCompleteFromTheList) {
+  ActionList actions;
+  const char* const names[] = {"(none)",     "Fire",       "FIRE",    "Bartering", "\u00c9clair",
+                               "Root Snare", "Root Snare", "Skill 3", "Skill 30"};
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    actions[i].name = i < std::size(names) ? names[i] : "Spell " + std::to_string(i);
+  }
+  struct Case {
+    const char* typed;
+    std::optional<std::size_t> entry;  // nothing: refused
+    std::vector<std::string> couldBe;  // the names a refused text matches in another case
+    std::optional<std::string> completed;
+  };
+  const Case cases[] = {
+      {"Bartering", 3, {}, "Bartering"},
+      {"bARTERING", 3, {}, "bARTERING"},        // another letter case
+      {"bart", std::nullopt, {}, "bartering"},  // a unique beginning, completed
+      {"(NONE)", 0, {}, "(NONE)"},
+      {"\u00e9CLAIR", 4, {}, "\u00e9CLAIR"},  // Latin-1 letters have cases too
+      {"Fire", 1, {}, "Fire"},                // exactly one of two names
+      {"FIRE", 2, {}, "FIRE"},
+      {"fire", std::nullopt, {"Fire", "FIRE"}, "fire"},  // names differing only in case
+      {"root snare", 5, {}, "root snare"},               // one name held twice: the first
+      {"skill 3", 7, {}, "skill 3"},                     // a whole name before a longer one
+      {"Nothing Such", std::nullopt, {}, std::nullopt},  // unknown
+      {"", std::nullopt, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const NameMatch match = MatchName(actions, c.typed);
+    EXPECT_EQ(match.entry, c.entry);
+    EXPECT_EQ(match.names, c.couldBe);
+    EXPECT_EQ(CompleteName(actions, c.typed), c.completed);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "editor/about_layout.hpp"
+#include "editor/colour_words.hpp"
 #include "editor/editor.hpp"
 #include "editor/form1_layout.hpp"
 #include "editor/overloaded.hpp"
@@ -296,13 +297,53 @@ TEST(Form1Layout, AccessibleNamesComeFromTheLabels) {
       {"ScrollCheck", "Smooth Scrolling"},
       {"Command8_0", "Not Sure"},
       {"Command8_6", "Whisper"},
+      {"Command5", "More Information: Screenshots"},
+      {"ClearViewHelp", "More Information: Clear View"},
   };
   for (const auto& [control, name] : cases) {
     EXPECT_EQ(names[control], name) << control;
   }
-  // Every control that holds a member has a name.
+  // Every control that holds a member has a name, and the six help buttons six different ones.
   for (const form1::Binding& binding : form1::Bindings()) {
     EXPECT_TRUE(names.contains(binding.control)) << binding.control;
+  }
+  std::set<std::string> helpNames;
+  for (const form1::HelpRow& help : form1::HelpBoxes()) {
+    helpNames.insert(names[help.button]);
+  }
+  EXPECT_EQ(helpNames.size(), 6U);
+}
+
+// What is typed is what a load reads back: every text field takes one character less than its
+// entry's capacity, and nothing else has a limit.
+TEST(Form1Layout, TextFieldsTakeWhatALoadReadsBack) {
+  std::set<std::string> limited;
+  for (const form1::LengthLimit& limit : form1::LengthLimits()) {
+    EXPECT_EQ(limit.characters, 99) << limit.control;
+    EXPECT_TRUE(limited.insert(limit.control).second) << limit.control;
+  }
+  for (const form1::ControlRow& row : form1::Controls()) {
+    EXPECT_EQ(limited.contains(row.name),
+              row.kind == form1::Kind::Text || row.kind == form1::Kind::Hotkey)
+        << row.name;
+  }
+}
+
+TEST(ColourInWords, NamesTheNearestEverydayColourAndGivesTheNumbers) {
+  const std::pair<SwatchColour, const char*> cases[] = {
+      {0x0000FF, "red, 255 0 0"},
+      {0x000000, "black, 0 0 0"},
+      {0xFFFFFF, "white, 255 255 255"},
+      {0x80FFFF, "light yellow, 255 255 128"},
+      {0x00FF00, "green, 0 255 0"},
+      {0x800000, "dark blue, 0 0 128"},
+      {0x0080FF, "orange, 255 128 0"},
+      {0x7F7F7F, "grey, 127 127 127"},
+      {0xF0E0D0, "light grey, 208 224 240"},
+      {0xFF00FF, "magenta, 255 0 255"},
+  };
+  for (const auto& [colour, words] : cases) {
+    EXPECT_EQ(ColourInWords(colour), words);
   }
 }
 

@@ -53,18 +53,14 @@ class FakeView final : public Form1View, public Form1Handlers {
   void ShowMessage(const Message& message) override {
     calls.push_back("ShowMessage " + message.title);
   }
-  bool Ask(const Question& question) override {
-    calls.push_back("Ask " + question.acceptButton + "|" + question.rejectButton);
-    const bool answer = !answers.empty() && answers.front();
-    if (!answers.empty()) {
-      answers.pop_front();
-    }
-    return answer;
-  }
   std::size_t Choose(const Choice& choice) override {
+    // Listed answers (folders found) are counted, as their paths are the test's own.
     std::string call = "Choose";
-    for (const std::string& button : choice.buttons) {
-      call += (call == "Choose" ? " " : "|") + button;
+    if (choice.listed > 0) {
+      call += " +" + std::to_string(choice.listed);
+    }
+    for (std::size_t i = choice.listed; i < choice.buttons.size(); ++i) {
+      call += (i == choice.listed ? " " : "|") + choice.buttons[i];
     }
     calls.push_back(call);
     const std::size_t answer = choices.empty() ? choice.buttons.size() - 1 : choices.front();
@@ -92,11 +88,26 @@ class FakeView final : public Form1View, public Form1Handlers {
   Form1Controller controller{*this};
   mutable std::vector<std::string> calls;
   EditorFields fields;
-  std::deque<bool> answers;                        // run out: the player closes
   std::deque<std::optional<std::string>> folders;  // nothing: the folder dialog is cancelled
   std::optional<SwatchColour> colourAnswer;        // nothing: the colour dialog is cancelled
-  std::deque<std::size_t> choices;                 // run out: the last button (Cancel)
+  std::deque<std::size_t> choices;                 // run out: the last button (Cancel, Close)
+  GameSearchEnvironment places;                    // a home folder of the test's own
 };
+
+// The game where this system's usual places lead: in a Wine prefix of the home folder, or in the
+// Program Files folder.
+void MakeFoundGame(GameSearchEnvironment& places, const std::string& gameFolder) {
+#ifdef _WIN32
+  places.variables["ProgramFiles"] = places.home;
+  const std::filesystem::path folder = places.home / "Zorvia";
+#else
+  const std::filesystem::path folder = places.home / ".wine" / "drive_c" / "Games" / "Zorvia";
+#endif
+  std::filesystem::create_directories(folder);
+  for (const char* file : {"magic.dat", "skills.dat", "zorvia.ini"}) {
+    std::filesystem::copy_file(std::filesystem::path(gameFolder) / file, folder / file);
+  }
+}
 
 // The game's file after another program changed Pickpocket (to 55) and the screenshot number
 // (to 13) since the load, and the player's own change of Pickpocket to 9.
@@ -160,13 +171,29 @@ const Case kCases[] = {
     {"CatalogueMissingThenFolderChosen",
      nullptr,
      [](FakeView& view, const std::string& gameFolder) {
-       view.answers = {true, true};
+       view.choices = {0, 0};
        view.folders = {std::nullopt, gameFolder};  // cancelled once, then the game folder
      },
-     {"Ask Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder",
-      "Ask Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder", "Open 96",
+     {"Choose Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder",
+      "Choose Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder", "Open 96",
       "ShowFields"}},
-    {"CatalogueMissingThenClosed", nullptr, nullptr, {"Ask Choose Game Folder...|Close"}},
+    {"CatalogueMissingThenClosed", nullptr, nullptr, {"Choose Choose Game Folder...|Close"}},
+    {"CatalogueMissingAndGameFoundThenOpenedWithOneChoice",
+     nullptr,
+     [](FakeView& view, const std::string& gameFolder) {
+       MakeFoundGame(view.places, gameFolder);
+       view.choices = {0};  // the folder found
+     },
+     {"Choose +1 Choose Game Folder...|Close", "Open 96", "ShowFields"}},
+    {"CatalogueMissingAndGameFoundButAnotherChosen",
+     nullptr,
+     [](FakeView& view, const std::string& gameFolder) {
+       MakeFoundGame(view.places, gameFolder);
+       view.choices = {1};  // "Choose Game Folder..."
+       view.folders = {gameFolder};
+     },
+     {"Choose +1 Choose Game Folder...|Close", "ChooseFolder Choose the Zorvia Game Folder",
+      "Open 96", "ShowFields"}},
 };
 
 class Form1ControllerTest : public ::testing::TestWithParam<Case> {};
@@ -175,6 +202,8 @@ TEST_P(Form1ControllerTest, MakesTheViewCallsOfItsCommand) {
   const Case& c = GetParam();
   GameDir game;
   FakeView view;
+  const ScratchDir home;  // the usual places: nothing there unless the case puts the game there
+  view.places = {home.path(), {{"SystemDrive", home.path()}}};
   std::ostringstream err;
   if (c.click == nullptr) {
     if (c.arrange != nullptr) {
@@ -183,7 +212,7 @@ TEST_P(Form1ControllerTest, MakesTheViewCallsOfItsCommand) {
     const std::filesystem::path previous = std::filesystem::current_path();
     const ScratchDir empty;
     std::filesystem::current_path(empty.path());
-    const bool started = view.controller.Start(std::nullopt, err);
+    const bool started = view.controller.Start(std::nullopt, view.places, err);
     std::filesystem::current_path(previous);
     EXPECT_EQ(started, view.controller.editor() != nullptr);
     EXPECT_THAT(err.str(), ::testing::HasSubstr("File: magic.dat"));

@@ -6,15 +6,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCommandLinkButton>
+#include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <deque>
 #include <filesystem>
@@ -30,6 +35,7 @@
 #include "test_support.hpp"
 #include "ui/form1.hpp"
 #include "ui/frm_about.hpp"
+#include "ui/look.hpp"
 #include "ui/swatch_button.hpp"
 
 namespace zorvia {
@@ -54,10 +60,12 @@ class FakePrompts : public Prompts {
   std::vector<QColor> coloursOffered;
   std::optional<QColor> colourAnswer;  // nothing: the player cancels
 
-  // The start-up offer: what it asked, with its two buttons, and the answers, in order.
+  // The choices asked (the start-up offer): what each asked, the buttons of its row, its listed
+  // answers, and the buttons pressed, in order.
   std::vector<Message> choices;
   std::vector<QString> choiceButtons;
-  std::deque<bool> choiceAnswers;  // run out: the player closes
+  std::vector<std::vector<std::string>> choicesOffered;
+  std::deque<std::size_t> choiceAnswers;  // run out: the last button (Close)
   std::vector<QString> foldersOffered;
   std::deque<std::optional<QString>> folderAnswers;  // nothing: the player cancels
 
@@ -71,14 +79,19 @@ class FakePrompts : public Prompts {
     }
     return ToSwatchColour(*colourAnswer);
   }
-  bool Ask(QWidget* /*parent*/, const Question& question) override {
-    choices.push_back({ToQString(question.message.title), ToQString(question.message.Text())});
-    choiceButtons.push_back(ToQString(question.acceptButton) + "|" +
-                            ToQString(question.rejectButton));
-    if (choiceAnswers.empty()) {
-      return false;
+  std::size_t Choose(QWidget* /*parent*/, const Choice& choice) override {
+    choices.push_back({ToQString(choice.message.title), ToQString(choice.message.Text())});
+    const auto listed = static_cast<std::ptrdiff_t>(choice.listed);
+    choicesOffered.emplace_back(choice.buttons.begin(), choice.buttons.begin() + listed);
+    QStringList row;
+    for (auto button = choice.buttons.begin() + listed; button != choice.buttons.end(); ++button) {
+      row.push_back(ToQString(*button));
     }
-    const bool answer = choiceAnswers.front();
+    choiceButtons.push_back(row.join('|'));
+    if (choiceAnswers.empty()) {
+      return choice.buttons.size() - 1;
+    }
+    const std::size_t answer = choiceAnswers.front();
     choiceAnswers.pop_front();
     return answer;
   }
@@ -574,12 +587,14 @@ class StartWithoutFolderTest : public ::testing::Test {
   std::filesystem::path previous_;
   ScratchDir empty_;
   std::string here_;
+  ScratchDir home_;  // the usual places to look for the game: none of them there
+  GameSearchEnvironment places_{home_.path(), {}};
   FakePrompts prompts_;
   std::ostringstream err_;
 };
 
 TEST_F(StartWithoutFolderTest, ClosingTheOfferEndsWithoutAWindow) {
-  const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, err_);
+  const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, places_, err_);
   EXPECT_EQ(window, nullptr);
   ASSERT_EQ(prompts_.choices.size(), 1U);
   EXPECT_EQ(prompts_.choices[0].title, "Zorvia Utilities");
@@ -596,16 +611,41 @@ TEST_F(StartWithoutFolderTest, ClosingTheOfferEndsWithoutAWindow) {
   EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
 }
 
+// A player of this Windows game on Linux has it inside a Wine prefix: the question offers it, and
+// one choice opens it.
+TEST_F(StartWithoutFolderTest, AGameFoundInAWinePrefixOpensWithOneChoice) {
+  GameDir game;
+  const std::filesystem::path found = home_.path() / ".wine/drive_c/Program Files/Zorvia";
+  std::filesystem::create_directories(found);
+  for (const char* file : {"magic.dat", "skills.dat", "zorvia.ini"}) {
+    std::filesystem::copy_file(game.dir.File(file), found / file);
+  }
+  prompts_.choiceAnswers = {0};  // the folder found
+
+  const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, places_, err_);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->paths().IniPath, (found / "zorvia.ini").string());
+  ASSERT_EQ(prompts_.choices.size(), 1U);
+  EXPECT_THAT(prompts_.choicesOffered[0], ElementsAreArray({found.string()}));
+  EXPECT_TRUE(prompts_.choices[0].text.endsWith(
+      "The game was found in the folder below: open it, choose another folder that holds "
+      "magic.dat and skills.dat, or close Zorvia Utilities."))
+      << prompts_.choices[0].text.toStdString();
+  EXPECT_EQ(prompts_.choiceButtons[0], "Choose Game Folder...|Close");
+  EXPECT_TRUE(prompts_.foldersOffered.empty());  // no folder dialog
+  EXPECT_THAT(err_.str(), HasSubstr("Game folder found: " + found.string()));
+}
+
 TEST_F(StartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogues) {
   GameDir game;
   ScratchDir lacking;  // a folder without the catalogues
   const QString bad = QString::fromStdString(lacking.path().string());
   const QString good = QString::fromStdString(game.path());
   // Choose, cancel the folder dialog; choose, a folder without them; choose, the game folder.
-  prompts_.choiceAnswers = {true, true, true};
+  prompts_.choiceAnswers = {0, 0, 0};  // "Choose Game Folder..."
   prompts_.folderAnswers = {std::nullopt, bad, good};
 
-  const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, err_);
+  const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, places_, err_);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->paths().IniPath, game.ini());
   EXPECT_EQ(window->ReadFields().Text3, "800");  // the game folder's settings are shown
@@ -722,6 +762,257 @@ TEST(Form1Font, ApplicationFontStaysAsItWas) {
   ASSERT_TRUE(loaded.ok());
   EXPECT_EQ(QGuiApplication::font(), before);
   EXPECT_NE(loaded.value()->font(), before);
+}
+
+// Typing completes a name from the list in any letter case, and a save takes it in any case.
+TEST_F(Form1Test, TypedHotkeyNamesCompleteInlineAndAreTakenInAnyCase) {
+  ShowActive();
+  auto* f5 = Find<QComboBox>("Combo1");
+  QLineEdit* field = f5->lineEdit();
+  f5->setFocus(Qt::TabFocusReason);
+  field->selectAll();
+  QTest::keyClicks(field, "ski");
+  EXPECT_EQ(field->text(), "skill 1");  // the first name that starts so
+  EXPECT_EQ(field->selectedText(), "ll 1");
+  QTest::keyClick(field, Qt::Key_Backspace);  // a deletion completes nothing
+  EXPECT_EQ(field->text(), "ski");
+  QTest::keyClicks(field, "ll 6");
+  EXPECT_EQ(field->text(), "skill 6");
+  EXPECT_EQ(f5->currentIndex(), -1);  // typing picks no entry
+
+  QTest::mouseClick(Find("Command3"), Qt::LeftButton);
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_THAT(ReadBytes(game.ini()), HasSubstr("sos_f5= 1030"));
+  EXPECT_EQ(Open()->ReadFields().Combo1.text, "Skill 6");
+}
+
+// A catalogue whose names differ only in letter case: a text that could be either is refused,
+// however the box is left.
+TEST(HotkeyNames, ATextThatCouldBeTwoNamesIsRefused) {
+  GameDir game;
+  std::string magic = testing::Catalogue(60, 4, "Spell");
+  magic.replace(4, 7, std::string("Fire\0\0\0", 7));
+  magic.replace(128 + 4, 7, std::string("FIRE\0\0\0", 7));
+  testing::WriteBytes(game.dir.File("magic.dat"), magic);
+  FakePrompts prompts;
+  Result<std::unique_ptr<Form1>> loaded = Form1::Load(prompts, game.path());
+  ASSERT_TRUE(loaded.ok());
+  Form1& window = *loaded.value();
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* f5 = window.findChild<QComboBox*>(QStringLiteral("Combo1"));
+  f5->setFocus(Qt::TabFocusReason);
+  f5->lineEdit()->selectAll();
+  QTest::keyClicks(f5->lineEdit(), "fire");
+  QTest::keyClick(f5->lineEdit(), Qt::Key_Tab);
+  EXPECT_EQ(f5->currentIndex(), -1);
+  window.findChild<QPushButton*>(QStringLiteral("Command3"))->click();
+  ASSERT_EQ(prompts.messages.size(), 1U);
+  EXPECT_TRUE(prompts.messages[0].text.contains("could be \"Fire\" or \"FIRE\""))
+      << prompts.messages[0].text.toStdString();
+}
+
+TEST_F(Form1Test, ScreenReadersHearLabelsValuesColoursAndWhichGroupEachHelpExplains) {
+  const auto accessible = [](QObject* object) {
+    QAccessibleInterface* found = QAccessible::queryAccessibleInterface(object);
+    EXPECT_NE(found, nullptr);
+    return found;
+  };
+  struct Hotkey {
+    const char* box;
+    const char* name;
+    const char* value;
+  };
+  for (const Hotkey& c : {Hotkey{"Combo1", "F5", "Spell 7"}, Hotkey{"Combo3", "F6", "4000"},
+                          Hotkey{"Combo8", "Shift-F8", "(none)"}}) {
+    SCOPED_TRACE(c.box);
+    auto* box = Find<QComboBox>(c.box);
+    EXPECT_EQ(accessible(box)->role(), QAccessible::ComboBox);
+    EXPECT_EQ(accessible(box)->text(QAccessible::Name), c.name);
+    EXPECT_EQ(accessible(box)->text(QAccessible::Value), c.value);
+    // The text field, which has the focus on the box's behalf, is named alike.
+    EXPECT_EQ(accessible(box->lineEdit())->text(QAccessible::Name), c.name);
+  }
+
+  auto* yells = Find<SwatchButton>("Command8_2");
+  EXPECT_EQ(accessible(yells)->text(QAccessible::Name), "Yells");
+  EXPECT_EQ(accessible(yells)->text(QAccessible::Description), "red, 255 0 0");
+  prompts.colourAnswer = QColor(0, 0, 255);
+  QTest::mouseClick(yells, Qt::LeftButton);
+  EXPECT_EQ(accessible(yells)->text(QAccessible::Description), "blue, 0 0 255");
+  EXPECT_EQ(accessible(Find("Command8_0"))->text(QAccessible::Description), "black, 0 0 0");
+
+  QSet<QString> helpNames;
+  for (const form1::HelpRow& help : form1::HelpBoxes()) {
+    auto* button = Find<QPushButton>(help.button);
+    EXPECT_EQ(button->text(), "More Information");
+    const QString name = accessible(button)->text(QAccessible::Name);
+    EXPECT_TRUE(name.startsWith("More Information: ")) << name.toStdString();
+    helpNames.insert(name);
+  }
+  EXPECT_EQ(helpNames.size(), 6);
+  EXPECT_TRUE(helpNames.contains("More Information: Screenshots"));
+}
+
+// What is typed is what is saved and what shows at the next load: no box takes more than a load
+// reads back.
+TEST_F(Form1Test, TextBoxesTakeNoMoreThanALoadReadsBack) {
+  for (const form1::LengthLimit& limit : form1::LengthLimits()) {
+    QWidget* control = Find(limit.control);
+    auto* combo = qobject_cast<QComboBox*>(control);
+    const QLineEdit* field =
+        combo != nullptr ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
+    ASSERT_NE(field, nullptr) << limit.control;
+    // A hotkey box also shows the whole of a longer name picked from its list.
+    EXPECT_EQ(field->maxLength(), limit.characters) << limit.control;
+  }
+  auto* pickpocket = Find<QLineEdit>("Text1");
+  pickpocket->selectAll();
+  QTest::keyClicks(pickpocket, QString(150, QLatin1Char('7')));
+  EXPECT_EQ(pickpocket->text(), QString(99, QLatin1Char('7')));
+  QTest::mouseClick(Find("Command3"), Qt::LeftButton);
+  EXPECT_EQ(Open()->ReadFields().Text1, std::string(99, '7'));
+}
+
+TEST_F(Form1Test, WindowOffersEveryInstalledIconSizeAndAnIconName) {
+  EXPECT_EQ(window->windowIconText(), "Zorvia Utilities");
+  const QIcon icon = window->windowIcon();
+  const QDir theme(QStringLiteral(ZORVIA_TEST_ICON_THEME_DIR));
+  const QStringList sizes = theme.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  EXPECT_THAT(sizes.size(), ::testing::Ge(6));  // 16 to 256
+  for (const QString& folder : sizes) {
+    SCOPED_TRACE(folder.toStdString());
+    const int size = folder.section(QLatin1Char('x'), 0, 0).toInt();
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+    // The drawing made for that size, pixel for pixel, not a scaled copy of another.
+    const QImage drawn =
+        QImage(theme.filePath(folder + "/apps/io.github.zorvia_utilities.ZorviaUtilities.png"))
+            .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32),
+              drawn);
+  }
+}
+
+// A dark theme: the About texts and the tick boxes' outlines stand out from the background.
+TEST_F(Form1Test, DarkThemeKeepsAboutTextsAndTickBoxesReadable) {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+  dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+  dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+  dark.setColor(QPalette::Button, QColor(0x45, 0x45, 0x45));
+  dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+  const QPalette light = QApplication::palette();
+
+  // The strongest contrast between any pixel of `image` within `area` and `background`.
+  const auto strongest = [](const QImage& image, const QRect& area, const QColor& background) {
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        best = std::max(best, ContrastRatio(image.pixelColor(x, y), background));
+      }
+    }
+    return best;
+  };
+  struct Theme {
+    const char* name;
+    QPalette palette;
+  };
+  for (const Theme& theme : {Theme{"dark", dark}, Theme{"light", light}}) {
+    SCOPED_TRACE(theme.name);
+    // As a theme is set: before the windows are made.
+    QApplication::setPalette(theme.palette);
+    const std::unique_ptr<Form1> themed = Open();
+    const QColor background = themed->palette().color(QPalette::Window);
+    themed->findChild<QAction*>(QStringLiteral("MenuAbout"))->trigger();
+    frmAbout* about = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      about = about != nullptr ? about : qobject_cast<frmAbout*>(top);
+    }
+    ASSERT_NE(about, nullptr);
+    for (const char* name : {"lblTitle", "lblDescription", "lblDisclaimer", "lblVersion"}) {
+      auto* label = about->findChild<QLabel*>(QLatin1String(name));
+      const QImage image = label->grab().toImage();
+      EXPECT_GE(strongest(image, image.rect(), background), kReadableContrast) << name;
+      if (std::string_view(theme.name) == "light" && std::string_view(name) != "lblVersion") {
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::black)) << name;
+      }
+    }
+    about->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    for (const char* name : {"FadeCheck", "CVCheck"}) {  // unticked and ticked
+      const QImage image = themed->findChild<QWidget*>(QLatin1String(name))->grab().toImage();
+      // The square's left edge, two pixels in from the control's.
+      EXPECT_GE(strongest(image, QRect(2, 2, 1, image.height() - 4), background), kReadableContrast)
+          << name;
+    }
+  }
+  QApplication::setPalette(light);
+}
+
+// Waits for the modal box that `open` shows, hands it to `answer`, and gives what `open` gave.
+template <typename Result>
+Result AnswerModal(const std::function<Result()>& open,
+                   const std::function<void(QWidget*)>& answer) {
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      poll.stop();
+      answer(box);
+    }
+  });
+  poll.start(10);
+  return open();
+}
+
+// The folder question leaves nothing in the player's home folder: the toolkit's own dialog keeps
+// its history of folders in the user's configuration, which this program has none of.
+TEST(QtPrompts, FolderDialogLeavesNothingInTheUsersConfiguration) {
+  const ScratchDir home;
+  const ScratchDir chosen;
+  qputenv("HOME", QFile::encodeName(QString::fromStdString(home.path().string())));
+  qunsetenv("XDG_CONFIG_HOME");
+  QtPrompts prompts;
+  const std::optional<std::string> folder = AnswerModal<std::optional<std::string>>(
+      [&] { return prompts.ChooseFolder(nullptr, "Choose the Zorvia Game Folder", home.path()); },
+      [&](QWidget* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(QString::fromStdString(chosen.path().string()));
+        static_cast<QDialog*>(dialog)->accept();  // as its Choose button does
+      });
+  EXPECT_EQ(folder, chosen.path().string());
+  EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
+// A choice with listed answers: each a button of its own, which answers at once; Esc gives the
+// last.
+TEST(QtPrompts, ListedAnswersAreButtonsOfTheirOwn) {
+  QtPrompts prompts;
+  const Choice choice{{"Zorvia Utilities", {"Where?"}},
+                      {"/games/one", "/games/two", "Choose Game Folder...", "Close"},
+                      2};
+  const auto ask = [&] { return prompts.Choose(nullptr, choice); };
+  const std::size_t second = AnswerModal<std::size_t>(ask, [](QWidget* box) {
+    const QList<QCommandLinkButton*> listed = box->findChildren<QCommandLinkButton*>();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0]->text(), "/games/one");
+    listed[1]->click();
+  });
+  EXPECT_EQ(second, 1U);
+  EXPECT_EQ(
+      AnswerModal<std::size_t>(ask, [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }),
+      3U);
+  const std::size_t choose = AnswerModal<std::size_t>(ask, [](QWidget* box) {
+    for (QPushButton* button : box->findChildren<QPushButton*>()) {
+      if (button->text() == "Choose Game Folder...") {
+        button->click();
+      }
+    }
+  });
+  EXPECT_EQ(choose, 2U);
 }
 
 }  // namespace

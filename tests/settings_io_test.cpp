@@ -329,14 +329,33 @@ TEST_F(SettingsIoTest, SaveWritesAll57EntriesInOrderAndForm) {
   EXPECT_THAT(store_.writes, ElementsAreArray(expected));
 }
 
-TEST_F(SettingsIoTest, HotkeyTextNamingNoActionRefusesTheSaveBeforeAnyWrite) {
+TEST_F(SettingsIoTest, HotkeyTextIsSavedAsTheEntryItNamesOrRefusesTheSaveBeforeAnyWrite) {
   LoadSettings(fields_, actions_, store_);
   fields_.Combo4 = {-1, "Fireblast", ""};
   const Status refused = SaveSettings(fields_, actions_, "zorvia.ini", store_);
   ASSERT_TRUE(refused);
-  EXPECT_THAT(refused->what, HasSubstr("Shift-F6"));
-  EXPECT_THAT(refused->what, HasSubstr("\"Fireblast\""));
+  EXPECT_EQ(refused->what,
+            "Nothing was saved: the Shift-F6 box holds \"Fireblast\", which is the name of no "
+            "spell or skill and is not (none).");
   EXPECT_TRUE(store_.writes.empty());
+
+  // Two names that differ only in letter case: a text that could be either is not guessed at.
+  ActionList twoFires = actions_;
+  twoFires[1].name = "Fire";
+  twoFires[2].name = "FIRE";
+  fields_.Combo4 = {-1, "fire", ""};
+  const Status ambiguous = SaveSettings(fields_, twoFires, "zorvia.ini", store_);
+  ASSERT_TRUE(ambiguous);
+  EXPECT_EQ(ambiguous->what,
+            "Nothing was saved: the Shift-F6 box holds \"fire\", which could be \"Fire\" or "
+            "\"FIRE\"; pick the one you mean from the box's list.");
+  EXPECT_TRUE(store_.writes.empty());
+
+  // A name typed in another letter case is its entry's.
+  fields_.Combo4 = {-1, "skill 6", ""};
+  ASSERT_FALSE(SaveSettings(fields_, actions_, "zorvia.ini", store_));
+  EXPECT_EQ(store_.writes.at(28), (Call{"hotkeys", "sos_shiftf6", " 1030"}));
+  store_.writes.clear();
 
   // A kept value that the player has since edited is typed text like any other.
   fields_.Combo4 = {-1, "20001", "2000"};

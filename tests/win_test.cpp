@@ -45,13 +45,13 @@ class FakePrompts final : public Prompts {
   };
   struct Asked {
     HWND owner;
-    Question question;
+    Choice choice;
   };
   std::vector<Shown> messages;
   std::vector<SwatchColour> coloursOffered;
   std::optional<SwatchColour> colourAnswer;  // nothing: the player cancels
   std::vector<Asked> questions;
-  std::deque<bool> answers;  // run out: the player closes
+  std::deque<std::size_t> answers;  // the buttons pressed; run out: the last (Close, Cancel)
   std::vector<std::string> foldersOffered;
   std::deque<std::string> folders;  // run out: the folder dialog is cancelled
 
@@ -62,9 +62,9 @@ class FakePrompts final : public Prompts {
     coloursOffered.push_back(initial);
     return colourAnswer;
   }
-  bool Ask(HWND owner, const Question& question) override {
-    questions.push_back({owner, question});
-    const bool answer = !answers.empty() && answers.front();
+  std::size_t Choose(HWND owner, const Choice& choice) override {
+    questions.push_back({owner, choice});
+    const std::size_t answer = answers.empty() ? choice.buttons.size() - 1 : answers.front();
     if (!answers.empty()) {
       answers.pop_front();
     }
@@ -295,6 +295,59 @@ TEST_F(WinTest, TypingLeavesNoSelectionAndATypedNameIsResolved) {
   Click("Command3");
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_EQ(Open()->ReadFields().Combo1.selection, 62);
+}
+
+// Typing at the end of a hotkey field completes the name from the list, the rest selected; a
+// deletion completes nothing; a save takes the name in any letter case.
+TEST_F(WinTest, TypedHotkeyNamesCompleteInlineAndAreTakenInAnyCase) {
+  HWND combo = Find("Combo1");
+  HWND edit = FindWindowExW(combo, nullptr, L"EDIT", nullptr);
+  ASSERT_NE(edit, nullptr);
+  const auto type = [edit](const wchar_t* keys) {
+    for (const wchar_t* key = keys; *key != L'\0'; ++key) {
+      SendMessageW(edit, WM_CHAR, *key, 0);
+    }
+  };
+  const auto selection = [combo] {
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    return std::pair<DWORD, DWORD>(start, end);
+  };
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  type(L"ski");
+  EXPECT_EQ(TextOf(combo), "skill 1");  // the first name that starts so
+  EXPECT_EQ(selection(), (std::pair<DWORD, DWORD>(3, 7)));
+  type(L"\b");  // Backspace takes the completed part away and completes nothing
+  EXPECT_EQ(TextOf(combo), "ski");
+  type(L"ll 6");
+  EXPECT_EQ(TextOf(combo), "skill 6");
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);  // typing picks no entry
+
+  Click("Command3");
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_THAT(ReadBytes(game.ini()), HasSubstr("sos_f5= 1030"));
+  EXPECT_EQ(Open()->ReadFields().Combo1.selection, 66);
+}
+
+// No box takes more characters than a load reads back of its entry.
+TEST_F(WinTest, TextBoxesTakeNoMoreThanALoadReadsBack) {
+  for (const form1::LengthLimit& limit : form1::LengthLimits()) {
+    HWND control = Find(limit.control);
+    HWND field = form1::FindControl(limit.control)->kind == form1::Kind::Hotkey
+                     ? FindWindowExW(control, nullptr, L"EDIT", nullptr)
+                     : control;
+    EXPECT_EQ(SendMessageW(field, EM_GETLIMITTEXT, 0, 0), limit.characters) << limit.control;
+  }
+  HWND pickpocket = Find("Text1");
+  SendMessageW(pickpocket, EM_SETSEL, 0, -1);
+  for (int i = 0; i < 150; ++i) {
+    SendMessageW(pickpocket, WM_CHAR, L'7', 0);
+  }
+  EXPECT_EQ(TextOf(pickpocket), std::string(99, '7'));
+  Click("Command3");
+  EXPECT_EQ(Open()->ReadFields().Text1, std::string(99, '7'));
 }
 
 TEST_F(WinTest, HelpButtonsShowTheirBoxesAndSwatchesPickColours) {
@@ -934,6 +987,9 @@ class WinStartWithoutFolderTest : public ::testing::Test {
   std::filesystem::path previous_;
   testing::ScratchDir empty_;
   std::string here_;
+  testing::ScratchDir drive_;  // where games are installed: none there
+  GameSearchEnvironment places_{{},
+                                {{"ProgramFiles", drive_.path()}, {"SystemDrive", drive_.path()}}};
   FakePrompts prompts_;
   std::ostringstream err_;
 };
@@ -941,32 +997,53 @@ class WinStartWithoutFolderTest : public ::testing::Test {
 TEST_F(WinStartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogues) {
   GameDir game;
   const testing::ScratchDir lacking;  // a folder without the catalogues
-  prompts_.answers = {true, true, true};
+  prompts_.answers = {0, 0, 0};       // "Choose Game Folder..."
   prompts_.folders = {lacking.path().string(), game.path()};
-  const std::unique_ptr<MainWindow> window =
-      StartEditor(GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt, err_);
+  const std::unique_ptr<MainWindow> window = StartEditor(
+      GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt, places_, err_);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(TextOf(window->Control("Text3")), "800");  // the game folder's settings are shown
 
   ASSERT_EQ(prompts_.questions.size(), 2U);
-  const Question& first = prompts_.questions[0].question;
+  const Choice& first = prompts_.questions[0].choice;
   EXPECT_EQ(prompts_.questions[0].owner, nullptr);  // no window yet
   EXPECT_EQ(first.message.title, "Zorvia Utilities");
   EXPECT_THAT(first.message.Text(), HasSubstr("File: magic.dat"));
   EXPECT_THAT(first.message.Text(), HasSubstr("Folder: " + here_));
-  EXPECT_EQ(first.acceptButton, "Choose Game Folder...");
-  EXPECT_EQ(first.rejectButton, "Close");
-  EXPECT_THAT(prompts_.questions[1].question.message.Text(),
+  EXPECT_THAT(first.buttons, ElementsAreArray({"Choose Game Folder...", "Close"}));
+  EXPECT_THAT(prompts_.questions[1].choice.message.Text(),
               HasSubstr("Folder: " + lacking.path().string()));
   // The picker opens where the program stands, then in the folder that failed.
   EXPECT_THAT(prompts_.foldersOffered, ElementsAreArray({here_, lacking.path().string()}));
   EXPECT_TRUE(prompts_.messages.empty());
 }
 
+// The game installed under Program Files: the question offers it, and one choice opens it.
+TEST_F(WinStartWithoutFolderTest, AGameFoundInProgramFilesOpensWithOneChoice) {
+  GameDir game;
+  const std::filesystem::path found = drive_.path() / "Zorvia";
+  std::filesystem::create_directories(found);
+  for (const char* file : {"magic.dat", "skills.dat", "zorvia.ini"}) {
+    std::filesystem::copy_file(game.dir.File(file), found / file);
+  }
+  prompts_.answers = {0};  // the folder found
+  const std::unique_ptr<MainWindow> window = StartEditor(
+      GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt, places_, err_);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(TextOf(window->Control("Text3")), "800");
+  ASSERT_EQ(prompts_.questions.size(), 1U);
+  const Choice& asked = prompts_.questions[0].choice;
+  EXPECT_THAT(asked.buttons, ElementsAreArray({found.string(), std::string("Choose Game Folder..."),
+                                               std::string("Close")}));
+  EXPECT_EQ(asked.listed, 1U);
+  EXPECT_THAT(asked.message.Text(), HasSubstr("The game was found in the folder below: open it"));
+  EXPECT_TRUE(prompts_.foldersOffered.empty());  // no folder dialog
+}
+
 TEST_F(WinStartWithoutFolderTest, ClosingTheOfferEndsWithoutAWindow) {
   EXPECT_EQ(RunEditor(GetModuleHandleW(nullptr), prompts_, err_), 1);
   ASSERT_EQ(prompts_.questions.size(), 1U);
-  const Message& message = prompts_.questions[0].question.message;
+  const Message& message = prompts_.questions[0].choice.message;
   EXPECT_THAT(message.Text(), HasSubstr("Folder: " + here_));
   EXPECT_TRUE(prompts_.foldersOffered.empty());
   EXPECT_TRUE(prompts_.messages.empty());

@@ -1,5 +1,7 @@
 #include "ui/app_icon.hpp"
 
+#include <QDir>
+
 // Defines zorvia_icon_xpm; made by ui/icons/make_zorvia_icon.py.
 #include "ui/icons/zorvia_icon.xpm"
 
@@ -8,10 +10,13 @@ namespace zorvia {
 QPixmap ZorviaIconPixmap() { return QPixmap(zorvia_icon_xpm); }
 
 QIcon ZorviaIcon() {
-  // Pixel art stays sharp on scaled displays when doubled pixel for pixel, not smoothed.
-  const QPixmap pixmap = ZorviaIconPixmap();
-  QIcon icon(pixmap);
-  icon.addPixmap(pixmap.scaled(pixmap.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+  // Every size of the icon theme's, so that the window system takes the one drawn for the size it
+  // shows (16 pixels in a title bar) rather than a blurred reduction of a larger one.
+  QIcon icon;
+  const QDir sizes(QStringLiteral(":/zorvia/icon"));
+  for (const QString& file : sizes.entryList(QDir::Files)) {
+    icon.addFile(sizes.filePath(file));
+  }
   return icon;
 }
 

@@ -33,6 +33,9 @@ void TickBox::paintEvent(QPaintEvent* /*event*/) {
   option.rect = rect().adjusted(2, 2, -2, -2);
   option.state &= ~QStyle::State_HasFocus;
   painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
+  // The square's outline in the text colour, which stands out on the window in any theme: a
+  // style's own outline, a shade of the background, all but vanishes on a dark one.
+  Frame(painter, option.rect, palette().color(QPalette::WindowText));
   if (hasFocus()) {
     DrawFocusMark(painter, rect());
   }

@@ -13,8 +13,8 @@ namespace zorvia {
 void DrawFocusMark(QPainter& painter, const QRect& bounds);
 
 // A check box that is only as large as its tick square: it draws the square alone, without the
-// caption there is no room for (whose focus frame would show as a stray line beside it), and
-// marks the focus with the ring of DrawFocusMark around the square.
+// caption there is no room for (whose focus frame would show as a stray line beside it), outlined
+// in the palette's text colour, and marks the focus with the ring of DrawFocusMark around it.
 class TickBox : public QCheckBox {
   Q_OBJECT
 

@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <limits>
 #include <map>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "ui/focus_mark.hpp"
 #include "ui/frame_style.hpp"
 #include "ui/frm_about.hpp"
+#include "ui/hotkey_box.hpp"
 #include "ui/look.hpp"
 #include "ui/swatch_button.hpp"
 
@@ -42,6 +44,16 @@ constexpr const char* kKeptValueProperty = "keptValue";
 
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
+// The most characters a text box or a hotkey box's field takes.
+int LengthLimitOf(const ControlRow& row) {
+  for (const form1::LengthLimit& limit : form1::LengthLimits()) {
+    if (std::string_view(limit.control) == row.name) {
+      return limit.characters;
+    }
+  }
+  return std::numeric_limits<int>::max();
+}
+
 }  // namespace
 
 bool Form1::event(QEvent* event) {
@@ -55,6 +67,8 @@ Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), Form1Wind
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQString(form1::WindowTitle()));
   setWindowIcon(ZorviaIcon());
+  // What the window system and screen readers call the window while it is minimised.
+  setWindowIconText(windowTitle());
   // Minimise and close, no maximise; the fixed size below keeps the border from resizing.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -127,17 +141,11 @@ QWidget* Form1::MakeControl(const ControlRow& row, QWidget* parent) {
     }
     case Kind::Text: {
       auto* text = new QLineEdit(caption, parent);
-      text->setMaxLength(std::numeric_limits<int>::max());
+      text->setMaxLength(LengthLimitOf(row));
       return text;
     }
-    case Kind::Hotkey: {
-      auto* combo = new QComboBox(parent);
-      combo->setEditable(true);
-      combo->setInsertPolicy(QComboBox::NoInsert);
-      combo->setCompleter(nullptr);  // what is typed stays as typed
-      combo->setEditText(caption);
-      return combo;
-    }
+    case Kind::Hotkey:
+      return new HotkeyBox(caption, LengthLimitOf(row), parent);
     case Kind::Check:
       return new TickBox(caption, parent);
     case Kind::Button: {
@@ -172,8 +180,12 @@ void Form1::LinkLabels() {
     }
   }
   for (const form1::AccessibleName& row : form1::AccessibleNames()) {
-    client->findChild<QWidget*>(QLatin1String(row.control))
-        ->setAccessibleName(QString::fromUtf8(row.name));
+    auto* control = client->findChild<QWidget*>(QLatin1String(row.control));
+    control->setAccessibleName(QString::fromStdString(row.name));
+    // A hotkey box's text field has the focus on the box's behalf: a reader names it alike.
+    if (auto* hotkey = qobject_cast<HotkeyBox*>(control)) {
+      hotkey->lineEdit()->setAccessibleName(QString::fromStdString(row.name));
+    }
   }
 }
 
@@ -231,20 +243,11 @@ Status Form1::Open(const ActionList& actions) {
 }
 
 void Form1::FillHotkeyLists(const ActionList& actions) {
-  QStringList names;
-  for (const ActionEntry& entry : actions) {
-    names.push_back(QString::fromStdString(entry.name));
-  }
   // The open list is wide enough for the longest name, even where the box is narrower. All eight
   // boxes hold the same names in the same font and style, so the width is measured once.
   int listWidth = -1;
-  for (QComboBox* combo : findChildren<QComboBox*>()) {
-    const QSignalBlocker blocker(combo);
-    const QString designText = combo->currentText();
-    combo->addItems(names);
-    // Adding to an empty list picks its first item; the box is to stay unpicked.
-    combo->setCurrentIndex(-1);
-    combo->setEditText(designText);
+  for (HotkeyBox* combo : findChildren<HotkeyBox*>()) {
+    combo->SetActions(actions);
     QAbstractItemView* list = combo->view();
     if (listWidth < 0) {
       listWidth = list->sizeHintForColumn(0) +
@@ -331,13 +334,14 @@ void Form1::Exit() {
 
 std::unique_ptr<Form1> StartEditor(Prompts& prompts,
                                    const std::optional<std::string>& gameDirectory,
-                                   std::ostream& err) {
-  return StartWindow(std::make_unique<Form1>(prompts), gameDirectory, err);
+                                   const GameSearchEnvironment& places, std::ostream& err) {
+  return StartWindow(std::make_unique<Form1>(prompts), gameDirectory, places, err);
 }
 
 int RunEditor(Prompts& prompts, const std::optional<std::string>& gameDirectory,
               std::ostream& err) {
-  const std::unique_ptr<Form1> window = StartEditor(prompts, gameDirectory, err);
+  const std::unique_ptr<Form1> window =
+      StartEditor(prompts, gameDirectory, CurrentGameSearchEnvironment(), err);
   if (window == nullptr) {
     return 1;
   }

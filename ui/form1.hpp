@@ -65,14 +65,16 @@ class Form1 : public QMainWindow, public Form1Window<QWidget*> {
   std::array<SwatchButton*, 7> Command8_{};
 };
 
-// Start-up as the program runs it, with its failure report and the offer to choose the game
-// folder (Form1Controller::Start): the window, not yet shown, or none when start-up failed or the
-// player closed.
+// Start-up as the program runs it, with its failure report and the offer of the game folders
+// found in the usual places of `places` or another one (Form1Controller::Start): the window, not
+// yet shown, or none when start-up failed or the player closed.
 [[nodiscard]] std::unique_ptr<Form1> StartEditor(Prompts& prompts,
                                                  const std::optional<std::string>& gameDirectory,
+                                                 const GameSearchEnvironment& places,
                                                  std::ostream& err);
 
-// Start-up as above, then the window until the program ends; 1 when no window opened.
+// Start-up as above in this system's usual places, then the window until the program ends; 1 when
+// no window opened.
 int RunEditor(Prompts& prompts, const std::optional<std::string>& gameDirectory, std::ostream& err);
 
 // The same with a folder given (the command line), and with none.

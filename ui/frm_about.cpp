@@ -115,11 +115,6 @@ void frmAbout::BuildControls() {
         auto* label = new QLabel(QString::fromUtf8(row.text), this);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        if (row.colour != about::kNoColour) {
-          QPalette palette = label->palette();
-          palette.setColor(QPalette::WindowText, QColor::fromRgb(static_cast<QRgb>(row.colour)));
-          label->setPalette(palette);
-        }
         control = label;
         break;
       }
@@ -156,6 +151,7 @@ void frmAbout::BuildControls() {
     previous = next;
   }
 
+  ColourTexts();
   lblTitle_ = findChild<QLabel*>(QStringLiteral("lblTitle"));
   lblVersion_ = findChild<QLabel*>(QStringLiteral("lblVersion"));
   auto* cmdOK = findChild<QPushButton*>(QStringLiteral("cmdOK"));
@@ -166,9 +162,39 @@ void frmAbout::BuildControls() {
   cmdOK->setFocus();
 }
 
+// The labels of a colour of their own (black) keep it wherever it reads well on the dialog's
+// background; on a dark one (a dark theme) they take the theme's text colour instead.
+void frmAbout::ColourTexts() {
+  const QColor background = palette().color(QPalette::Window);
+  for (const ControlRow& row : about::Controls()) {
+    if (row.kind != Kind::Label || row.colour == about::kNoColour) {
+      continue;
+    }
+    auto* label = findChild<QLabel*>(QString::fromUtf8(row.name));
+    if (label == nullptr) {
+      continue;  // not built yet
+    }
+    const QColor own = QColor::fromRgb(static_cast<QRgb>(row.colour));
+    QPalette labelPalette = palette();
+    labelPalette.setColor(QPalette::WindowText, ContrastRatio(own, background) >= kReadableContrast
+                                                    ? own
+                                                    : palette().color(QPalette::WindowText));
+    label->setPalette(labelPalette);
+  }
+}
+
+void frmAbout::changeEvent(QEvent* event) {
+  // The theme changed while the dialog is open.
+  if (event->type() == QEvent::PaletteChange) {
+    ColourTexts();
+  }
+  QDialog::changeEvent(event);
+}
+
 // The load step, run each time the dialog is built.
 void frmAbout::Form_Load() {
   setWindowTitle(ToQString(about::WindowTitle()));
+  setWindowIconText(windowTitle());
   lblVersion_->setText(ToQString(about::VersionText()));
   lblTitle_->setText(ToQString(about::TitleText()));
 }
@@ -179,7 +205,15 @@ void frmAbout::cmdSysInfo_Click() { StartSysInfo(); }
 
 void frmAbout::StartSysInfo() {
   if (sysinfo::StartSysInfo(tools_)) {
+    const QPointer<QWidget> focus = focusWidget();
     prompts_.ShowMessage(this, about::SysInfoUnavailableMessage());
+    // When the box closes the window system may activate the main window instead; the keys
+    // (Alt+S, Esc) are to come back here, to the button that had them.
+    raise();
+    activateWindow();
+    if (focus != nullptr) {
+      focus->setFocus(Qt::OtherFocusReason);
+    }
   }
 }
 

@@ -37,10 +37,14 @@ class frmAbout : public QDialog {  // NOLINT(readability-identifier-naming)
   Result<bool> GetKeyValue(const std::int32_t& keyRoot, const QString& keyName,
                            const QString& subKeyRef, QString& keyVal);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   frmAbout(Prompts& prompts, const sysinfo::Tools& tools);
 
   void BuildControls();
+  void ColourTexts();
   void Form_Load();
   void cmdOK_Click();
   void cmdSysInfo_Click();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QRect>
+#include <algorithm>
+#include <cmath>
 
 #include "editor/twips.hpp"
 
@@ -22,5 +25,23 @@ inline QFont WindowFont() {
   font.setPointSizeF(7.5);
   return font;
 }
+
+// How far apart two colours are in lightness, as the accessibility guidelines measure it: from 1
+// (the same) to 21 (black on white). Body text wants 4.5 at least.
+inline double ContrastRatio(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& colour) {
+    const auto linear = [](double channel) {
+      return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
+           0.0722 * linear(rgb.blueF());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+inline constexpr double kReadableContrast = 4.5;
 
 }  // namespace zorvia

@@ -4,11 +4,17 @@
 #include <vector>
 
 #include <QColorDialog>
+#include <QCommandLinkButton>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
 
 #include "ui/swatch_button.hpp"
 
@@ -24,6 +30,53 @@ QString BoxLines(const Message& message) {
   return lines;
 }
 
+// The toolkit's own dialogs keep what they last showed (the folder dialog the folders it opened,
+// the colour dialog its custom colours) in the user's configuration, ~/.config/QtProject.conf,
+// though this program keeps nothing of its own. Their settings are sent to a folder inside
+// /dev/null, which no one can make, so that nothing of them is ever written, nor read back.
+void RememberNothing() {
+  static const bool kDone = [] {
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+      QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/nowhere"));
+    }
+    return true;
+  }();
+  static_cast<void>(kDone);
+}
+
+// A choice with listed answers: its text, the listed answers one above the other, each a button
+// of its own, then the row of the rest.
+std::size_t ChooseFromList(QWidget* parent, const Choice& choice) {
+  QDialog box(parent);
+  box.setWindowTitle(ToQString(choice.message.title));
+  auto* layout = new QVBoxLayout(&box);
+  auto* text = new QLabel(BoxLines(choice.message), &box);
+  text->setTextFormat(Qt::PlainText);
+  layout->addWidget(text);
+  auto* row = new QDialogButtonBox(&box);
+  std::size_t pressed = choice.buttons.size() - 1;  // Esc and the close button: the last
+  for (std::size_t i = 0; i < choice.buttons.size(); ++i) {
+    QPushButton* button = nullptr;
+    if (i < choice.listed) {
+      button = new QCommandLinkButton(ToQString(choice.buttons[i]), &box);
+      layout->addWidget(button);
+    } else {
+      button = row->addButton(ToQString(choice.buttons[i]), QDialogButtonBox::ActionRole);
+    }
+    QObject::connect(button, &QPushButton::clicked, &box, [&pressed, &box, i] {
+      pressed = i;
+      box.accept();
+    });
+    if (i == 0) {
+      button->setDefault(true);
+      button->setFocus();
+    }
+  }
+  layout->addWidget(row);
+  box.exec();
+  return pressed;
+}
+
 }  // namespace
 
 void QtPrompts::ShowMessage(QWidget* parent, const Message& message) {
@@ -35,6 +88,7 @@ void QtPrompts::ShowMessage(QWidget* parent, const Message& message) {
 }
 
 std::optional<SwatchColour> QtPrompts::PickColour(QWidget* parent, SwatchColour initial) {
+  RememberNothing();
   const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent);
   if (!chosen.isValid()) {
     return std::nullopt;
@@ -42,19 +96,10 @@ std::optional<SwatchColour> QtPrompts::PickColour(QWidget* parent, SwatchColour 
   return ToSwatchColour(chosen);
 }
 
-bool QtPrompts::Ask(QWidget* parent, const Question& question) {
-  QMessageBox box(QMessageBox::NoIcon, ToQString(question.message.title),
-                  BoxLines(question.message), QMessageBox::NoButton, parent);
-  box.setTextFormat(Qt::PlainText);
-  QPushButton* accept = box.addButton(ToQString(question.acceptButton), QMessageBox::AcceptRole);
-  QPushButton* reject = box.addButton(ToQString(question.rejectButton), QMessageBox::RejectRole);
-  box.setDefaultButton(accept);
-  box.setEscapeButton(reject);
-  box.exec();
-  return box.clickedButton() == accept;
-}
-
 std::size_t QtPrompts::Choose(QWidget* parent, const Choice& choice) {
+  if (choice.listed > 0 && !choice.buttons.empty()) {
+    return ChooseFromList(parent, choice);
+  }
   QMessageBox box(QMessageBox::NoIcon, ToQString(choice.message.title), BoxLines(choice.message),
                   QMessageBox::NoButton, parent);
   box.setTextFormat(Qt::PlainText);
@@ -74,8 +119,12 @@ std::size_t QtPrompts::Choose(QWidget* parent, const Choice& choice) {
 
 std::optional<std::string> QtPrompts::ChooseFolder(QWidget* parent, const std::string& title,
                                                    const std::string& start) {
-  const QString chosen =
-      QFileDialog::getExistingDirectory(parent, ToQString(title), ToQString(start));
+  // The toolkit's own folder dialog, whose only memory RememberNothing sends nowhere; the
+  // desktop's would keep the folders it opened in the desktop's settings.
+  RememberNothing();
+  const QString chosen = QFileDialog::getExistingDirectory(
+      parent, ToQString(title), ToQString(start),
+      QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   if (chosen.isEmpty()) {
     return std::nullopt;
   }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "editor/colour_words.hpp"
 #include "ui/focus_mark.hpp"
 
 namespace zorvia {
@@ -17,10 +18,12 @@ SwatchColour ToSwatchColour(const QColor& colour) {
          (static_cast<SwatchColour>(rgb.blue()) << 16U);
 }
 
-SwatchButton::SwatchButton(QWidget* parent) : QPushButton(parent) {}
+SwatchButton::SwatchButton(QWidget* parent) : QPushButton(parent) { setColour(colour_); }
 
 void SwatchButton::setColour(SwatchColour colour) {
   colour_ = colour & 0x00FFFFFFU;
+  // Its name is its label's; what a reader says of it besides is the colour it shows.
+  setAccessibleDescription(QString::fromStdString(ColourInWords(colour_)));
   update();
 }
 

@@ -260,7 +260,37 @@ void MainWindow::CreateControls() {
     if (row->kind == Kind::Frame) {
       PaintOwnFrame(control);
     }
+    if (row->kind == Kind::Hotkey) {
+      // The field tells typing from deleting, which completes nothing.
+      COMBOBOXINFO parts{};
+      parts.cbSize = sizeof(parts);
+      if (GetComboBoxInfo(control, &parts) != FALSE && parts.hwndItem != nullptr) {
+        SetWindowSubclass(parts.hwndItem, &MainWindow::HotkeyFieldProc, 0,
+                          reinterpret_cast<DWORD_PTR>(this));
+      }
+    }
   }
+  // No more may be typed than a load reads back; a name picked from a list shows whole.
+  for (const form1::LengthLimit& limit : form1::LengthLimits()) {
+    const ControlRow* row = form1::FindControl(limit.control);
+    SendMessageW(Control(limit.control), row->kind == Kind::Hotkey ? CB_LIMITTEXT : EM_SETLIMITTEXT,
+                 static_cast<WPARAM>(limit.characters), 0);
+  }
+}
+
+LRESULT CALLBACK MainWindow::HotkeyFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT_PTR /*id*/, DWORD_PTR window) {
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(field, &MainWindow::HotkeyFieldProc, 0);
+  } else if (message == WM_CHAR && wParam >= L' ' && wParam != 0x7F) {
+    // The field announces the change while it handles the character (CBN_EDITUPDATE).
+    auto* owner = reinterpret_cast<MainWindow*>(window);
+    owner->typingInto_ = field;
+    const LRESULT result = DefSubclassProc(field, message, wParam, lParam);
+    owner->typingInto_ = nullptr;
+    return result;
+  }
+  return DefSubclassProc(field, message, wParam, lParam);
 }
 
 void MainWindow::LayOut(int dpi) {
@@ -455,6 +485,10 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
   if (row == nullptr || filling_) {
     return;
   }
+  if (row->kind == Kind::Hotkey && code == CBN_EDITUPDATE) {
+    OnHotkeyUpdated(control);
+    return;
+  }
   if (row->kind == Kind::Hotkey && code == CBN_EDITCHANGE) {
     OnHotkeyEdited(control);
     return;
@@ -479,6 +513,38 @@ void MainWindow::OnHotkeyEdited(HWND combo) {
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   SetWindowTextW(combo, text.c_str());
   SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(start, end));
+  filling_ = false;
+}
+
+void MainWindow::OnHotkeyUpdated(HWND combo) {
+  // A character typed at the end of the field completes the name from the list, the completed
+  // part selected so that the next character replaces it; a deletion completes nothing.
+  COMBOBOXINFO parts{};
+  parts.cbSize = sizeof(parts);
+  const Editor* editor = controller().editor();
+  if (editor == nullptr || GetComboBoxInfo(combo, &parts) == FALSE ||
+      parts.hwndItem != typingInto_) {
+    return;
+  }
+  const std::wstring typed = WindowText(combo);
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  if (start != end || end != typed.size()) {
+    return;
+  }
+  const std::optional<std::string> completed = CompleteName(editor->actions(), Narrow(typed));
+  if (!completed) {
+    return;
+  }
+  const std::wstring shown = Widen(*completed);
+  if (shown == typed) {
+    return;
+  }
+  filling_ = true;
+  SetWindowTextW(combo, shown.c_str());
+  SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(typed.size(), -1));
   filling_ = false;
 }
 

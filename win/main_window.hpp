@@ -74,6 +74,9 @@ class MainWindow final : public Form1Window<HWND> {
   void FitHotkeyLists(int dpi);
   void OnCommand(int id, int code, HWND control);
   void OnHotkeyEdited(HWND combo);
+  void OnHotkeyUpdated(HWND combo);
+  static LRESULT CALLBACK HotkeyFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR window);
   void DrawSwatch(const DRAWITEMSTRUCT& item) const;
 
   // The rest of the view the controller works on.
@@ -88,8 +91,9 @@ class MainWindow final : public Form1Window<HWND> {
   HWND hwnd_ = nullptr;  // null until start-up has made the window: boxes have no owner then
   HFONT font_ = nullptr;
   int dpi_ = 96;
-  int placedDpi_ = 0;     // the DPI the controls stand at: made there, or placed there since
-  bool filling_ = false;  // copying the state into the controls: no handler is to run
+  int placedDpi_ = 0;          // the DPI the controls stand at: made there, or placed there since
+  bool filling_ = false;       // copying the state into the controls: no handler is to run
+  HWND typingInto_ = nullptr;  // the hotkey field a character is being typed into, if any
   bool exitRequested_ = false;
   HWND lastFocus_ = nullptr;
   std::map<std::string, std::string, std::less<>> keptValues_;  // per hotkey box

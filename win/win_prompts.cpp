@@ -1,6 +1,5 @@
 #include "win/win_prompts.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cwchar>
 #include <vector>
@@ -129,33 +128,6 @@ std::optional<SwatchColour> SystemPrompts::PickColour(HWND owner, SwatchColour i
   return static_cast<SwatchColour>(choose.rgbResult & 0x00FFFFFFU);
 }
 
-bool SystemPrompts::Ask(HWND owner, const Question& question) {
-  const std::wstring title = Widen(question.message.title);
-  const std::wstring text = Widen(question.message.Text("\r\n"));
-  const std::wstring accept = Widen(question.acceptButton);
-  const std::wstring reject = Widen(question.rejectButton);
-  constexpr int kAccept = 100;
-  constexpr int kReject = 101;
-  const std::array<TASKDIALOG_BUTTON, 2> buttons{
-      {{kAccept, accept.c_str()}, {kReject, reject.c_str()}}};
-  TASKDIALOGCONFIG config{};
-  config.cbSize = sizeof(config);
-  config.hwndParent = owner;
-  // Esc and the close button answer as the reject button does.
-  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-  config.pszWindowTitle = title.c_str();
-  config.pszContent = text.c_str();
-  config.cButtons = static_cast<UINT>(buttons.size());
-  config.pButtons = buttons.data();
-  config.nDefaultButton = kAccept;
-  int pressed = 0;
-  if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
-    // No task dialog to be had: OK and Cancel stand for the two buttons the text names.
-    return MessageBoxW(owner, text.c_str(), title.c_str(), MB_OKCANCEL) == IDOK;
-  }
-  return pressed == kAccept;
-}
-
 std::size_t SystemPrompts::Choose(HWND owner, const Choice& choice) {
   if (choice.buttons.empty()) {
     return 0;
@@ -176,6 +148,10 @@ std::size_t SystemPrompts::Choose(HWND owner, const Choice& choice) {
   config.hwndParent = owner;
   // Esc and the close button give IDCANCEL, which stands for the last button.
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+  if (choice.listed > 0) {
+    // Listed answers (folders) stand one above the other as command links; so do the rest then.
+    config.dwFlags |= TDF_USE_COMMAND_LINKS;
+  }
   config.pszWindowTitle = title.c_str();
   config.pszContent = text.c_str();
   config.cButtons = static_cast<UINT>(buttons.size());
@@ -183,14 +159,21 @@ std::size_t SystemPrompts::Choose(HWND owner, const Choice& choice) {
   config.nDefaultButton = kFirst;
   int pressed = 0;
   if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
-    // No task dialog to be had: Yes, No and Cancel stand for the three buttons the text names.
+    // No task dialog to be had: OK and Cancel, or Yes, No and Cancel, stand for the two or three
+    // buttons of the row that the text names. A listed answer is left out: the folder dialog
+    // behind the row's first button reaches any folder listed.
+    const std::size_t first = choice.listed < choice.buttons.size() ? choice.listed : 0;
+    const std::size_t last = choice.buttons.size() - 1;
+    if (last - first < 2) {
+      return MessageBoxW(owner, text.c_str(), title.c_str(), MB_OKCANCEL) == IDOK ? first : last;
+    }
     switch (MessageBoxW(owner, text.c_str(), title.c_str(), MB_YESNOCANCEL)) {
       case IDYES:
-        return 0;
+        return first;
       case IDNO:
-        return std::min<std::size_t>(1, choice.buttons.size() - 1);
+        return first + 1;
       default:
-        return choice.buttons.size() - 1;
+        return last;
     }
   }
   const auto index = static_cast<std::size_t>(pressed - kFirst);

@@ -15,8 +15,9 @@ int g_openWindows = 0;  // NOLINT: the program's one count of its open windows
 std::unique_ptr<MainWindow> StartEditor(HINSTANCE instance, Prompts& prompts,
                                         const sysinfo::Tools& tools,
                                         const std::optional<std::string>& gameDirectory,
-                                        std::ostream& err) {
-  return StartWindow(std::make_unique<MainWindow>(instance, prompts, tools), gameDirectory, err);
+                                        const GameSearchEnvironment& places, std::ostream& err) {
+  return StartWindow(std::make_unique<MainWindow>(instance, prompts, tools), gameDirectory, places,
+                     err);
 }
 
 namespace {
@@ -25,7 +26,8 @@ namespace {
 int Run(HINSTANCE instance, Prompts& prompts, const std::optional<std::string>& gameDirectory,
         std::ostream& err) {
   const std::unique_ptr<MainWindow> window =
-      StartEditor(instance, prompts, sysinfo::SystemTools(), gameDirectory, err);
+      StartEditor(instance, prompts, sysinfo::SystemTools(), gameDirectory,
+                  CurrentGameSearchEnvironment(), err);
   if (window == nullptr) {
     return 1;
   }

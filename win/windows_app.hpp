@@ -15,17 +15,18 @@
 // The Windows program as a whole: start-up, the message loop, and what its two windows share.
 namespace zorvia::win {
 
-// Start-up as the program runs it, with its failure report and the offer to choose the game
-// folder (Form1Controller::Start): the main window, not yet shown, or none
-// when start-up failed or the player closed.
+// Start-up as the program runs it, with its failure report and the offer of the game folders
+// found in the usual places of `places` or another one (Form1Controller::Start): the main window,
+// not yet shown, or none when start-up failed or the player closed.
 [[nodiscard]] std::unique_ptr<MainWindow> StartEditor(
     HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools,
-    const std::optional<std::string>& gameDirectory, std::ostream& err);
+    const std::optional<std::string>& gameDirectory, const GameSearchEnvironment& places,
+    std::ostream& err);
 
 // Runs the editor in the process's current directory: start-up, then the window until the
 // program ends; the status to exit with. A failed start-up is shown and written to `err`, with
-// the offer to choose the game folder while the catalogues are missing, and gives 1 without a
-// window.
+// the offer of the game folders found in this system's usual places or another one while the
+// catalogues are missing, and gives 1 without a window.
 int RunEditor(HINSTANCE instance, Prompts& prompts, std::ostream& err);
 
 // The same in `gameDirectory`, which is not swapped for another.

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "core/editor_fields.hpp"
+
+namespace zorvia {
+
+// A swatch colour as a person says it, for screen readers: the name of the nearest of a few
+// everyday colours, then its red, green and blue values ("red, 255 0 0").
+[[nodiscard]] std::string ColourInWords(SwatchColour colour);
+
+}  // namespace zorvia
