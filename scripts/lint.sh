@@ -40,12 +40,10 @@ if ! printf '%s\n' "${checked[@]}" | tidy -p build/default; then
 fi
 
 # The Windows program and the Windows files of the system layer, with the `windows` build's
-# compile database (configured here when missing): clang-tidy reads it for MinGW-w64, with the
-# cross compiler's C++ library and clang's own built-in headers (GCC's intrinsics headers are not
-# clang's).
-if [ ! -f build/windows/compile_commands.json ]; then
-  cmake --preset windows >/dev/null
-fi
+# compile database (configured here every time, so that a file added since the last configure is
+# in it): clang-tidy reads it for MinGW-w64, with the cross compiler's C++ library and clang's own
+# built-in headers (GCC's intrinsics headers are not clang's).
+cmake --preset windows >/dev/null
 mingw_cxx="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/include/c++"
 windows_args=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++
   "--extra-arg=-isystem$mingw_cxx" "--extra-arg=-isystem$mingw_cxx/x86_64-w64-mingw32"
