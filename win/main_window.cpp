@@ -145,9 +145,11 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       NoteWindowOpened();
-      // Laid out once, when the hotkey lists are filled (FillHotkeyLists), not here as well.
+      // Each control is made in its place and font (CreateControls); what is left of the layout
+      // runs once, when the hotkey lists are filled (FillHotkeyLists).
       dpi_ = WindowDpi(hwnd_);
       placedDpi_ = dpi_;
+      font_ = CreateWindowFont(dpi_);
       CreateMenus();
       CreateControls();
       return 0;
@@ -257,10 +259,14 @@ void MainWindow::CreateControls() {
         exStyle, windowClass, caption.c_str(), style, place.left, place.top,
         place.right - place.left, place.bottom - place.top, hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(form1::ControlId(*row))), instance_, nullptr);
+    // The font while the control is new: set later, it costs a control its layout again, and a
+    // hotkey box its list as well.
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     if (row->kind == Kind::Frame) {
       PaintOwnFrame(control);
     }
     if (row->kind == Kind::Hotkey) {
+      FitHotkeyField(control, TwipsToPixels(row->height, dpi_));
       // The field tells typing from deleting, which completes nothing.
       COMBOBOXINFO parts{};
       parts.cbSize = sizeof(parts);
@@ -294,12 +300,15 @@ LRESULT CALLBACK MainWindow::HotkeyFieldProc(HWND field, UINT message, WPARAM wP
 }
 
 void MainWindow::LayOut(int dpi) {
-  dpi_ = dpi;
-  HFONT old = font_;
-  font_ = CreateWindowFont(dpi);
-  PlaceControls(dpi);
-  if (old != nullptr) {
-    DeleteObject(old);
+  // At the DPI the controls were made at, they have their font and places already.
+  if (dpi != placedDpi_) {
+    dpi_ = dpi;
+    HFONT old = font_;
+    font_ = CreateWindowFont(dpi);
+    PlaceControls(dpi);
+    if (old != nullptr) {
+      DeleteObject(old);
+    }
   }
   SizeWindow(dpi);
   FitHotkeyLists(dpi);
@@ -310,28 +319,29 @@ void MainWindow::PlaceControls(int dpi) {
   for (const ControlRow& row : form1::Controls()) {
     HWND control = Control(row.name);
     const RECT place = ControlPlace(row, dpi);
-    const int height = TwipsToPixels(row.height, dpi);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    if (dpi != placedDpi_) {
-      SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
-                   place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (row.kind == Kind::Hotkey) {
-      // The field is to be exactly the row's height (its text field follows the item height):
-      // set the item height, measure, correct once if need be.
-      LRESULT item = height - 6;
-      for (int attempt = 0; attempt < 2; ++attempt) {
-        SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item);
-        RECT shown{};
-        GetWindowRect(control, &shown);
-        if (shown.bottom - shown.top == height) {
-          break;
-        }
-        item += height - (shown.bottom - shown.top);
-      }
+      FitHotkeyField(control, TwipsToPixels(row.height, dpi));
     }
   }
   placedDpi_ = dpi;
+}
+
+void MainWindow::FitHotkeyField(HWND combo, int height) {
+  // The field is to be exactly the row's height (its text field follows the item height): set
+  // the item height, measure, correct once if need be.
+  LRESULT item = height - 6;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item);
+    RECT shown{};
+    GetWindowRect(combo, &shown);
+    if (shown.bottom - shown.top == height) {
+      break;
+    }
+    item += height - (shown.bottom - shown.top);
+  }
 }
 
 void MainWindow::SizeWindow(int dpi) {

@@ -70,6 +70,7 @@ class MainWindow final : public Form1Window<HWND> {
   // Lays the window out at `dpi`: its font and controls, its size, the hotkey lists' width.
   void LayOut(int dpi);
   void PlaceControls(int dpi);
+  static void FitHotkeyField(HWND combo, int height);
   void SizeWindow(int dpi);
   void FitHotkeyLists(int dpi);
   void OnCommand(int id, int code, HWND control);
