@@ -10,27 +10,12 @@
 
 #include "platform/file_guard.hpp"
 #include "platform/files.hpp"
+#include "platform/files_posix_calls.hpp"
 
 namespace zorvia::os {
 namespace {
 
 constexpr auto kLockPatience = std::chrono::seconds(10);
-
-}  // namespace
-
-namespace {
-
-// As the file layer stamps the file it reads and the one it replaces.
-FileStamp StampOfInfo(const struct stat& info) {
-  FileStamp stamp;
-  stamp.exists = true;
-  stamp.size = static_cast<std::uint64_t>(info.st_size);
-  stamp.modifiedSeconds = info.st_mtim.tv_sec;
-  stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
-  stamp.device = info.st_dev;
-  stamp.fileId = info.st_ino;
-  return stamp;
-}
 
 }  // namespace
 
@@ -42,7 +27,7 @@ PinnedStamp::PinnedStamp(const std::string& path) {
   struct stat info {};
   if (fd >= 0 && ::fstat(fd, &info) == 0) {
     handle_ = fd;
-    stamp_ = StampOfInfo(info);
+    stamp_ = detail::StampOf(info);
   } else if (fd >= 0) {
     ::close(fd);
   }

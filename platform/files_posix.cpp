@@ -83,6 +83,7 @@ using detail::IsTemporaryNameFor;
 using detail::kCouldNotSave;
 using detail::NotRegularReason;
 using detail::ReadSized;
+using detail::StampOf;
 using detail::TemporaryBeside;
 using detail::Utf8Of;
 namespace fs = std::filesystem;
@@ -115,17 +116,6 @@ void Close(int fd) {
 
 // The errno of a failed call, or 0.
 int Check(int result) { return result == 0 ? 0 : errno; }
-
-FileStamp StampOf(const struct stat& info) {
-  FileStamp stamp;
-  stamp.exists = true;
-  stamp.size = static_cast<std::uint64_t>(info.st_size);
-  stamp.modifiedSeconds = info.st_mtim.tv_sec;
-  stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
-  stamp.device = info.st_dev;
-  stamp.fileId = info.st_ino;
-  return stamp;
-}
 
 std::string NotRegularReason(mode_t mode) {
   const char* kind = S_ISFIFO(mode)                   ? "a named pipe"

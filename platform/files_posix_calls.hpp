@@ -5,6 +5,9 @@
 #include <sys/uio.h>
 
 #include <cstddef>
+#include <cstdint>
+
+#include "platform/files.hpp"
 
 // The system calls with which the POSIX file layer reads, writes, replaces and cleans up files, as
 // one table it calls through, so that a test can make any one of them fail (or be interrupted)
@@ -43,5 +46,17 @@ struct PosixCalls {
 
 // The table in use: the system's, unless a test put its own.
 [[nodiscard]] PosixCalls& Calls();
+
+// The stamp of a file from what fstat or lstat gave for it.
+inline FileStamp StampOf(const struct stat& info) {
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.size = static_cast<std::uint64_t>(info.st_size);
+  stamp.modifiedSeconds = info.st_mtim.tv_sec;
+  stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+  stamp.device = info.st_dev;
+  stamp.fileId = info.st_ino;
+  return stamp;
+}
 
 }  // namespace zorvia::os::detail
