@@ -330,20 +330,27 @@ int WriteAt(int fd, std::string_view bytes, off_t offset) {
   return WriteAt(fd, pieces, offset);
 }
 
-// The whole content of `fd`, read from its start whatever its offset; nothing on failure, with
-// errno set.
-std::optional<std::string> ReadAll(int fd, std::size_t expected) {
-  std::string bytes;
-  off_t offset = 0;
-  const auto readSome = [&](char* into, std::size_t most) -> std::optional<std::size_t> {
+// Reads `fd` a piece at a time from its start, whatever its offset, as ReadSized asks: how many
+// bytes were read (0 at the end), or nothing on failure, with errno set.
+struct ReadFromStart {
+  int fd;
+  mutable off_t offset = 0;
+
+  std::optional<std::size_t> operator()(char* into, std::size_t most) const {
     const ssize_t got = Retried([&] { return Calls().pread(fd, into, most, offset); });
     if (got < 0) {
       return std::nullopt;
     }
     offset += got;
     return static_cast<std::size_t>(got);
-  };
-  if (!ReadSized(bytes, expected, SIZE_MAX, readSome)) {
+  }
+};
+
+// The whole content of `fd`, read from its start whatever its offset; nothing on failure, with
+// errno set.
+std::optional<std::string> ReadAll(int fd, std::size_t expected) {
+  std::string bytes;
+  if (!ReadSized(bytes, expected, SIZE_MAX, ReadFromStart{fd})) {
     return std::nullopt;
   }
   return bytes;
@@ -929,17 +936,8 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
     }
   }
   outcome.stamp = StampOf(info);
-  off_t offset = 0;
-  const auto readSome = [&](char* into, std::size_t most) -> std::optional<std::size_t> {
-    const ssize_t got = Retried([&] { return Calls().pread(fd, into, most, offset); });
-    if (got < 0) {
-      return std::nullopt;
-    }
-    offset += got;
-    return static_cast<std::size_t>(got);
-  };
   const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
-  if (!ReadSized(outcome.bytes, expected, limit, readSome, progress)) {
+  if (!ReadSized(outcome.bytes, expected, limit, ReadFromStart{fd}, progress)) {
     outcome.reason = SystemReason(errno);
     outcome.bytes = ByteBuffer();
     Close(fd);
