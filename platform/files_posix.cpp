@@ -333,7 +333,7 @@ int WriteAt(int fd, std::string_view bytes, off_t offset) {
 // Reads `fd` a piece at a time from its start, whatever its offset, as ReadSized asks: how many
 // bytes were read (0 at the end), or nothing on failure, with errno set.
 struct ReadFromStart {
-  int fd;
+  int fd = -1;
   mutable off_t offset = 0;
 
   std::optional<std::size_t> operator()(char* into, std::size_t most) const {
