@@ -23,11 +23,12 @@ Status Form1Controller::Load(const std::string& gameDirectory) {
 Status Form1Controller::Open(Editor editor, const EditorFields& fields) {
   // Set first: a window lays out its hotkey lists by the editor's action names.
   editor_ = std::move(editor);
-  if (Status failed = view_.Open(editor_->actions())) {
+  if (Status failed = view_.Open(editor_->actions(), fields)) {
     editor_.reset();
     return failed;
   }
   view_.ShowFields(fields);
+  shown_ = false;
   return std::nullopt;
 }
 
@@ -116,7 +117,7 @@ void Form1Controller::Revert() {
 }
 
 void Form1Controller::Activated() {
-  if (!editor_ || busy_) {
+  if (!editor_ || busy_ || !std::exchange(shown_, true)) {
     return;
   }
   EditorFields fields = view_.ReadFields();

@@ -38,9 +38,10 @@ class Form1View {
   virtual void ShowSwatch(std::size_t index, SwatchColour colour) = 0;
 
   // Start-up's part of the window, once the catalogues are read: the window made (not yet
-  // shown) with its hotkey lists filled with `actions`. A window that cannot be made gives its
-  // error.
-  [[nodiscard]] virtual Status Open(const ActionList& actions) = 0;
+  // shown) with its hotkey lists filled with `actions`, its controls made showing `fields` where
+  // the toolkit can (ShowFields follows with the same fields). A window that cannot be made gives
+  // its error.
+  [[nodiscard]] virtual Status Open(const ActionList& actions, const EditorFields& fields) = 0;
 
   virtual void ShowMessage(const Message& message) = 0;
   // The index of the button of `choice` pressed; the last for Esc or the close button.
@@ -92,7 +93,9 @@ class Form1Controller {
 
   // The window has become active again: when the file changed meanwhile, the settings the
   // player has not touched show its new values. Nothing while a command of the window runs (its
-  // boxes deactivate the window too).
+  // boxes deactivate the window too), and nothing the first time, when the window is shown just
+  // after start-up filled it from the file (a change made in between shows at the next
+  // activation, and a save merges it anyway).
   void Activated();
 
  private:
@@ -102,6 +105,7 @@ class Form1Controller {
   Form1View& view_;
   std::optional<Editor> editor_;
   bool busy_ = false;
+  bool shown_ = false;  // the window has been activated since start-up filled it
 };
 
 // The window's event handlers, named after the events they handle: each hands its event to the

@@ -46,7 +46,7 @@ class FakeView final : public Form1View, public Form1Handlers {
     calls.push_back("ShowSwatch " + std::to_string(index) + " " + Hex(colour));
     fields.Command8.at(index) = colour;
   }
-  Status Open(const ActionList& actions) override {
+  Status Open(const ActionList& actions, const EditorFields& /*fields*/) override {
     calls.push_back("Open " + std::to_string(actions.size()));
     return std::nullopt;
   }
@@ -218,6 +218,7 @@ TEST_P(Form1ControllerTest, MakesTheViewCallsOfItsCommand) {
     EXPECT_THAT(err.str(), ::testing::HasSubstr("File: magic.dat"));
   } else {
     ASSERT_EQ(view.controller.Load(game.path()), std::nullopt);
+    view.controller.Activated();  // the window shown
     view.calls.clear();
     if (c.arrange != nullptr) {
       c.arrange(view, game.path());
@@ -241,6 +242,22 @@ INSTANTIATE_TEST_SUITE_P(EachCommand, Form1ControllerTest, ::testing::ValuesIn(k
                          [](const ::testing::TestParamInfo<Case>& param) {
                            return std::string(param.param.name);
                          });
+
+// The window's first activation comes as it is shown, just after start-up filled it from the
+// file: it reads nothing back. What another program wrote meanwhile shows at the next one.
+TEST(Form1ControllerActivation, TheFirstTakesNothingAndTheNextTakesWhatChanged) {
+  GameDir game;
+  FakeView view;
+  ASSERT_EQ(view.controller.Load(game.path()), std::nullopt);
+  ChangedByBoth(view, game.path());
+  view.calls.clear();
+  view.controller.Activated();
+  EXPECT_TRUE(view.calls.empty());
+  view.controller.Activated();
+  EXPECT_THAT(view.calls, ElementsAreArray({"ReadFields", "ShowFields"}));
+  EXPECT_EQ(view.fields.Text24, "13");
+  EXPECT_EQ(view.fields.Text1, "9");  // the player's own change stays
+}
 
 }  // namespace
 }  // namespace zorvia

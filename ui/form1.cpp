@@ -237,7 +237,7 @@ Result<std::unique_ptr<Form1>> Form1::Load(Prompts& prompts, const std::string& 
   return LoadWindow(std::make_unique<Form1>(prompts), gameDirectory);
 }
 
-Status Form1::Open(const ActionList& actions) {
+Status Form1::Open(const ActionList& actions, const EditorFields& /*fields*/) {
   FillHotkeyLists(actions);
   return std::nullopt;
 }

@@ -57,7 +57,7 @@ class Form1 : public QMainWindow, public Form1Window<QWidget*> {
 
   // The rest of the view the controller works on.
   void ShowSwatch(std::size_t index, SwatchColour colour) override;
-  [[nodiscard]] Status Open(const ActionList& actions) override;
+  [[nodiscard]] Status Open(const ActionList& actions, const EditorFields& fields) override;
   void OpenAbout() override;
   void Exit() override;
   [[nodiscard]] QWidget* BoxOwner() override;

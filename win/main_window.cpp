@@ -13,6 +13,7 @@
 #include "win/painting.hpp"
 #include "win/wide_text.hpp"
 #include "win/window_focus.hpp"
+#include "win/window_procedure.hpp"
 #include "win/windows_app.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
@@ -94,7 +95,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::Create(HINSTANCE instance, Promp
   return LoadWindow(std::make_unique<MainWindow>(instance, prompts, tools), gameDirectory);
 }
 
-Status MainWindow::Open(const ActionList& actions) {
+Status MainWindow::Open(const ActionList& actions, const EditorFields& fields) {
   static const bool registered = [instance = instance_] {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
@@ -116,9 +117,13 @@ Status MainWindow::Open(const ActionList& actions) {
                  os::SystemReason(static_cast<int>(GetLastError()))};
   }
   const std::wstring title = Widen(form1::WindowTitle());
+  openingActions_ = &actions;
+  openingFields_ = &fields;
   HWND hwnd =
       CreateWindowExW(0, kMainClass, title.c_str(), kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                       CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_, this);
+  openingActions_ = nullptr;
+  openingFields_ = nullptr;
   if (hwnd == nullptr) {
     return Error{"Could not create the main window", "",
                  os::SystemReason(static_cast<int>(GetLastError()))};
@@ -217,9 +222,28 @@ void MainWindow::CreateMenus() {
   SetMenu(hwnd_, bar);
 }
 
+// The text a control is made with: for a text box or a hotkey box, what it is to show (set
+// again, its text would be drawn and measured twice); for any other, its caption.
+std::string MainWindow::FirstText(const ControlRow& row) const {
+  const Binding* binding = form1::FindBinding(row.name);
+  if (binding != nullptr && openingFields_ != nullptr) {
+    if (const auto* text = std::get_if<std::string EditorFields::*>(&binding->member)) {
+      return openingFields_->**text;
+    }
+    if (const auto* hotkey = std::get_if<HotkeyField EditorFields::*>(&binding->member)) {
+      const HotkeyField& field = openingFields_->**hotkey;
+      const auto picked = static_cast<std::size_t>(field.selection);
+      return field.selection >= 0 && picked < openingActions_->size()
+                 ? openingActions_->at(picked).name
+                 : field.text;
+    }
+  }
+  return row.caption != nullptr ? row.caption : "";
+}
+
 void MainWindow::CreateControls() {
   for (const ControlRow* row : CreationOrder()) {
-    const std::wstring caption = Widen(row->caption != nullptr ? row->caption : "");
+    const std::wstring caption = Widen(FirstText(*row));
     const wchar_t* windowClass = L"STATIC";
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     DWORD exStyle = 0;
@@ -259,6 +283,8 @@ void MainWindow::CreateControls() {
         exStyle, windowClass, caption.c_str(), style, place.left, place.top,
         place.right - place.left, place.bottom - place.top, hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(form1::ControlId(*row))), instance_, nullptr);
+    controls_.at(static_cast<std::size_t>(form1::ControlId(*row) - form1::kFirstControlId)) =
+        control;
     // The font while the control is new: set later, it costs a control its layout again, and a
     // hotkey box its list as well.
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -271,8 +297,7 @@ void MainWindow::CreateControls() {
       COMBOBOXINFO parts{};
       parts.cbSize = sizeof(parts);
       if (GetComboBoxInfo(control, &parts) != FALSE && parts.hwndItem != nullptr) {
-        SetWindowSubclass(parts.hwndItem, &MainWindow::HotkeyFieldProc, 0,
-                          reinterpret_cast<DWORD_PTR>(this));
+        PutProcedureFirst(parts.hwndItem, &MainWindow::HotkeyFieldProc);
       }
     }
   }
@@ -284,19 +309,21 @@ void MainWindow::CreateControls() {
   }
 }
 
-LRESULT CALLBACK MainWindow::HotkeyFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
-                                             UINT_PTR /*id*/, DWORD_PTR window) {
-  if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(field, &MainWindow::HotkeyFieldProc, 0);
-  } else if (message == WM_CHAR && wParam >= L' ' && wParam != 0x7F) {
-    // The field announces the change while it handles the character (CBN_EDITUPDATE).
-    auto* owner = reinterpret_cast<MainWindow*>(window);
-    owner->typingInto_ = field;
-    const LRESULT result = DefSubclassProc(field, message, wParam, lParam);
-    owner->typingInto_ = nullptr;
-    return result;
+LRESULT CALLBACK MainWindow::HotkeyFieldProc(HWND field, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+  if (message == WM_CHAR && wParam >= L' ' && wParam != 0x7F) {
+    // The field announces the change while it handles the character (CBN_EDITUPDATE). Its box
+    // stands in the main window, whose user data is the window.
+    auto* owner = reinterpret_cast<MainWindow*>(
+        GetWindowLongPtrW(GetParent(GetParent(field)), GWLP_USERDATA));
+    if (owner != nullptr) {
+      owner->typingInto_ = field;
+      const LRESULT result = CallOwnProcedure(field, message, wParam, lParam);
+      owner->typingInto_ = nullptr;
+      return result;
+    }
   }
-  return DefSubclassProc(field, message, wParam, lParam);
+  return CallOwnProcedure(field, message, wParam, lParam);
 }
 
 void MainWindow::LayOut(int dpi) {
@@ -396,7 +423,6 @@ void MainWindow::FillHotkeyLists(const ActionList& actions) {
       SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
     SendMessageW(combo, WM_SETREDRAW, TRUE, 0);
-    SetWindowTextW(combo, Widen(row.caption).c_str());
   }
   filling_ = false;
   LayOut(dpi_);
@@ -410,42 +436,82 @@ void MainWindow::Show(int showCommand) {
 
 HWND MainWindow::Control(std::string_view name) const {
   const ControlRow* row = form1::FindControl(name);
-  return row != nullptr ? GetDlgItem(hwnd_, form1::ControlId(*row)) : nullptr;
+  if (row == nullptr || hwnd_ == nullptr) {
+    return nullptr;
+  }
+  return controls_.at(static_cast<std::size_t>(form1::ControlId(*row) - form1::kFirstControlId));
 }
 
 HWND MainWindow::About() const { return OpenAboutWindow(); }
 
 void MainWindow::ShowFields(const EditorFields& fields) {
+  // What a control shows already is left alone: each change is drawn, and under Wine each
+  // drawing is asked of its server, while the controls are made showing the first load.
   filling_ = true;
   for (const Binding& row : form1::Bindings()) {
     HWND control = Control(row.control);
     std::visit(Overloaded{
                    [&](std::string EditorFields::*text) {
-                     SetWindowTextW(control, Widen(fields.*text).c_str());
+                     const std::wstring shown = Widen(fields.*text);
+                     if (WindowText(control) != shown) {
+                       SetWindowTextW(control, shown.c_str());
+                     }
                    },
                    [&](int EditorFields::*check) {
-                     SendMessageW(control, BM_SETCHECK,
-                                  fields.*check == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+                     const WPARAM state = fields.*check == 1 ? BST_CHECKED : BST_UNCHECKED;
+                     if (static_cast<WPARAM>(SendMessageW(control, BM_GETCHECK, 0, 0)) != state) {
+                       SendMessageW(control, BM_SETCHECK, state, 0);
+                     }
                    },
                    [&](HotkeyField EditorFields::*hotkey) {
-                     const HotkeyField& field = fields.*hotkey;
-                     const auto count = static_cast<int>(SendMessageW(control, CB_GETCOUNT, 0, 0));
-                     const bool picked = field.selection >= 0 && field.selection < count;
-                     SendMessageW(control, CB_SETCURSEL,
-                                  static_cast<WPARAM>(picked ? field.selection : -1), 0);
-                     if (!picked) {
-                       SetWindowTextW(control, Widen(field.text).c_str());
-                     }
-                     keptValues_[row.control] = field.keptValue;
+                     ShowHotkey(control, fields.*hotkey);
+                     keptValues_[row.control] = (fields.*hotkey).keptValue;
                    },
                    [&](SwatchIndex swatch) {
-                     swatches_.at(swatch.index) = fields.Command8.at(swatch.index) & 0x00FFFFFFU;
-                     InvalidateRect(control, nullptr, TRUE);
+                     const SwatchColour colour = fields.Command8.at(swatch.index) & 0x00FFFFFFU;
+                     if (swatches_.at(swatch.index) != colour) {
+                       swatches_.at(swatch.index) = colour;
+                       InvalidateRect(control, nullptr, TRUE);
+                     }
                    },
                },
                row.member);
   }
   filling_ = false;
+}
+
+void MainWindow::ShowHotkey(HWND combo, const HotkeyField& field) {
+  const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  const bool picked = field.selection >= 0 && field.selection < count;
+  const int selection = picked ? field.selection : -1;
+  const auto current = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  if (!picked) {
+    if (current != CB_ERR) {
+      SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    }
+    const std::wstring shown = Widen(field.text);
+    if (WindowText(combo) != shown) {
+      SetWindowTextW(combo, shown.c_str());
+    }
+    return;
+  }
+  if (current == selection) {
+    return;
+  }
+  // A box made showing the entry's name has only its list to pick it in: picked through the box,
+  // the name would be written into the field again.
+  std::wstring name(
+      static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, selection, 0)) + 1, L'\0');
+  name.resize(static_cast<std::size_t>(
+      SendMessageW(combo, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(name.data()))));
+  COMBOBOXINFO parts{};
+  parts.cbSize = sizeof(parts);
+  if (WindowText(combo) == name && GetComboBoxInfo(combo, &parts) != FALSE &&
+      parts.hwndList != nullptr) {
+    SendMessageW(parts.hwndList, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
+  } else {
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selection), 0);
+  }
 }
 
 EditorFields MainWindow::ReadFields() const {

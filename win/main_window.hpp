@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogues/action_list.hpp"
 #include "core/editor_fields.hpp"
@@ -64,9 +65,11 @@ class MainWindow final : public Form1Window<HWND> {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
+  [[nodiscard]] std::string FirstText(const form1::ControlRow& row) const;
   void CreateControls();
   void CreateMenus();
   void FillHotkeyLists(const ActionList& actions);
+  void ShowHotkey(HWND combo, const HotkeyField& field);
   // Lays the window out at `dpi`: its font and controls, its size, the hotkey lists' width.
   void LayOut(int dpi);
   void PlaceControls(int dpi);
@@ -76,17 +79,19 @@ class MainWindow final : public Form1Window<HWND> {
   void OnCommand(int id, int code, HWND control);
   void OnHotkeyEdited(HWND combo);
   void OnHotkeyUpdated(HWND combo);
-  static LRESULT CALLBACK HotkeyFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR id, DWORD_PTR window);
+  static LRESULT CALLBACK HotkeyFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
   void DrawSwatch(const DRAWITEMSTRUCT& item) const;
 
   // The rest of the view the controller works on.
   void ShowSwatch(std::size_t index, SwatchColour colour) override;
-  [[nodiscard]] Status Open(const ActionList& actions) override;
+  [[nodiscard]] Status Open(const ActionList& actions, const EditorFields& fields) override;
   void OpenAbout() override;
   void Exit() override;
   [[nodiscard]] HWND BoxOwner() override { return hwnd_; }
 
+  // While the window is made: the actions and fields its controls are made showing.
+  const ActionList* openingActions_ = nullptr;
+  const EditorFields* openingFields_ = nullptr;
   HINSTANCE instance_;
   sysinfo::Tools tools_;
   HWND hwnd_ = nullptr;  // null until start-up has made the window: boxes have no owner then
@@ -99,6 +104,9 @@ class MainWindow final : public Form1Window<HWND> {
   HWND lastFocus_ = nullptr;
   std::map<std::string, std::string, std::less<>> keptValues_;  // per hotkey box
   std::array<SwatchColour, 7> swatches_{};
+  // Each control's handle by its row, kept as it is made: looking one up by its number asks the
+  // system for the whole list of children each time.
+  std::vector<HWND> controls_ = std::vector<HWND>(form1::Controls().size());
 };
 
 }  // namespace zorvia::win

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/twips.hpp"
+#include "win/window_procedure.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
 #include <windows.h>
@@ -54,8 +55,7 @@ void PaintFrame(HWND frame, HDC dc) {
   SelectObject(dc, previous);
 }
 
-LRESULT CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
-                           DWORD_PTR /*data*/) {
+LRESULT CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT paint{};
@@ -67,13 +67,10 @@ LRESULT CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
     case WM_PRINTCLIENT:
       PaintFrame(frame, reinterpret_cast<HDC>(wParam));
       return 0;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(frame, &FrameProc, 0);
-      break;
     default:
       break;
   }
-  return DefSubclassProc(frame, message, wParam, lParam);
+  return CallOwnProcedure(frame, message, wParam, lParam);
 }
 
 }  // namespace
@@ -131,7 +128,7 @@ LRESULT DrawCheck(const NMCUSTOMDRAW& draw, int dpi) {
   return CDRF_SKIPDEFAULT;
 }
 
-void PaintOwnFrame(HWND frame) { SetWindowSubclass(frame, &FrameProc, 0, 0); }
+void PaintOwnFrame(HWND frame) { PutProcedureFirst(frame, &FrameProc); }
 
 void DrawSwatch(const DRAWITEMSTRUCT& item, SwatchColour colour) {
   RECT face = item.rcItem;
