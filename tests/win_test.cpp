@@ -297,6 +297,32 @@ TEST_F(WinTest, TypingLeavesNoSelectionAndATypedNameIsResolved) {
   EXPECT_EQ(Open()->ReadFields().Combo1.selection, 62);
 }
 
+// The arrow keys step through a hotkey box's list from the entry the load picked, its name shown
+// in the field, without the list being opened.
+TEST_F(WinTest, ArrowKeysStepFromTheLoadedEntry) {
+  HWND combo = Find("Combo1");
+  HWND edit = FindWindowExW(combo, nullptr, L"EDIT", nullptr);
+  ASSERT_NE(edit, nullptr);
+  window->Show(SW_SHOWNORMAL);
+  SetFocus(edit);
+  const auto itemText = [combo](int index) {
+    std::wstring text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, index, 0)) + 1,
+                      L'\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()))));
+    return Narrow(text);
+  };
+  SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 8);
+  EXPECT_EQ(TextOf(combo), itemText(8));
+  SendMessageW(edit, WM_KEYDOWN, VK_UP, 0);
+  SendMessageW(edit, WM_KEYDOWN, VK_UP, 0);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 6);
+  EXPECT_EQ(TextOf(combo), itemText(6));
+  EXPECT_EQ(window->ReadFields().Combo1.selection, 6);
+  EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+}
+
 // Typing at the end of a hotkey field completes the name from the list, the rest selected; a
 // deletion completes nothing; a save takes the name in any letter case.
 TEST_F(WinTest, TypedHotkeyNamesCompleteInlineAndAreTakenInAnyCase) {
