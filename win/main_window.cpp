@@ -277,11 +277,14 @@ void MainWindow::CreateControls() {
         style |= WS_TABSTOP | BS_OWNERDRAW;
         break;
     }
-    // Made where it stands, so that the first layout at this DPI moves nothing.
+    // Made where it stands, so that the first layout at this DPI moves nothing; a hotkey box
+    // gets the room for its open list once its font and field height are set, each of which
+    // would size that list again.
     const RECT place = ControlPlace(*row, dpi_);
+    const RECT made = PixelRect(form1::ClientTwips(*row), dpi_);
     HWND control = CreateWindowExW(
-        exStyle, windowClass, caption.c_str(), style, place.left, place.top,
-        place.right - place.left, place.bottom - place.top, hwnd_,
+        exStyle, windowClass, caption.c_str(), style, made.left, made.top,
+        made.right - made.left, made.bottom - made.top, hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(form1::ControlId(*row))), instance_, nullptr);
     controls_.at(static_cast<std::size_t>(form1::ControlId(*row) - form1::kFirstControlId)) =
         control;
@@ -293,6 +296,8 @@ void MainWindow::CreateControls() {
     }
     if (row->kind == Kind::Hotkey) {
       FitHotkeyField(control, TwipsToPixels(row->height, dpi_));
+      SetWindowPos(control, nullptr, 0, 0, place.right - place.left, place.bottom - place.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       // The field tells typing from deleting, which completes nothing.
       COMBOBOXINFO parts{};
       parts.cbSize = sizeof(parts);
@@ -347,11 +352,12 @@ void MainWindow::PlaceControls(int dpi) {
     HWND control = Control(row.name);
     const RECT place = ControlPlace(row, dpi);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
-                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (row.kind == Kind::Hotkey) {
+      // The field first: its open list then takes what the place leaves below it, as when made.
       FitHotkeyField(control, TwipsToPixels(row.height, dpi));
     }
+    SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   placedDpi_ = dpi;
 }
