@@ -34,6 +34,14 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// Which of an operation and its floor goes first next. It changes with every iteration and is kept
+// from one repetition to the next: a large file's benchmark runs one iteration a repetition, and
+// the one that goes second meets the disk still busy with the first one's writes.
+inline bool& FloorGoesFirst() {
+  static bool first = false;
+  return first;
+}
+
 // Times the operation and its floor one after the other in every iteration, which of the two goes
 // first changing each time, so that each pair meets the same state of the machine (the disk's
 // flush queue above all). The benchmark's time is the operation's; the counter floor_ms is the
@@ -47,8 +55,8 @@ void Paired(benchmark::State& state, const Operation& operation, const Floor& fl
     return std::chrono::duration<double>(Clock::now() - start).count();
   };
   double floorSeconds = 0;
-  bool floorFirst = false;
   for (auto _ : state) {
+    bool& floorFirst = FloorGoesFirst();
     floorFirst = !floorFirst;
     double seconds = 0;
     if (floorFirst) {
