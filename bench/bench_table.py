@@ -117,7 +117,7 @@ def main():
             "ms", "(any reader)")
     for size in sizes:
         load, search = against_floor(f"Load/{size}"), against_floor(f"Search/{size}")
-        add(f"Load ÷ read and search for headers, {size} (the two ratios above divided)",
+        add(f"Load ÷ read and search for headers, {size}",
             None if load is None or search is None else (load[0], search[0], load[2] / search[2]),
             "ms", "-")
     for size in sizes:

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -70,6 +72,24 @@ void Paired(benchmark::State& state, const Operation& operation, const Floor& fl
   }
   const auto iterations = static_cast<double>(state.iterations());
   state.counters["floor_ms"] = benchmark::Counter(floorSeconds * 1e3 / iterations);
+}
+
+// The main of a benchmark program once its benchmarks are registered: runs those the command
+// line asks for, and reports a failure a benchmark throws as the program's.
+inline int RunBenchmarks(int argc, char** argv, const char* program) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  int status = 0;
+  try {
+    benchmark::RunSpecifiedBenchmarks();
+  } catch (const std::exception& error) {
+    (void)std::fprintf(stderr, "%s: %s\n", program, error.what());
+    status = 1;
+  }
+  benchmark::Shutdown();
+  return status;
 }
 
 }  // namespace zorvia::bench

@@ -239,17 +239,5 @@ int main(int argc, char** argv) {
           ->UseManualTime();
     }
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  try {
-    benchmark::RunSpecifiedBenchmarks();
-  } catch (const std::exception& error) {
-    (void)std::fprintf(stderr, "zorvia-bench-settings: %s\n", error.what());
-    benchmark::Shutdown();
-    return 1;
-  }
-  benchmark::Shutdown();
-  return 0;
+  return zorvia::bench::RunBenchmarks(argc, argv, "zorvia-bench-settings");
 }
