@@ -283,8 +283,8 @@ void MainWindow::CreateControls() {
     const RECT place = ControlPlace(*row, dpi_);
     const RECT made = PixelRect(form1::ClientTwips(*row), dpi_);
     HWND control = CreateWindowExW(
-        exStyle, windowClass, caption.c_str(), style, made.left, made.top,
-        made.right - made.left, made.bottom - made.top, hwnd_,
+        exStyle, windowClass, caption.c_str(), style, made.left, made.top, made.right - made.left,
+        made.bottom - made.top, hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(form1::ControlId(*row))), instance_, nullptr);
     controls_.at(static_cast<std::size_t>(form1::ControlId(*row) - form1::kFirstControlId)) =
         control;
