@@ -4,7 +4,8 @@ Start-up: per hyperfine round the median of each program's runs, then the median
 of the pair-by-pair ratios. Memory: the median of the paired ratios of peak resident sizes.
 Settings: every iteration times the operation and its floor one after the other; per benchmark the
 ratio is the median over the repetitions of each repetition's operation time over its floor time,
-and the growth the 100 MiB median over the 1 MiB one, for the operation and for its floor.
+and the growth the 100 MiB median over the 1 MiB one, for the operation and for its floor; the
+growth over its floor's is the 100 MiB paired ratio over the 1 MiB one.
 Load as a whole process: per hyperfine round and size the median of each program's runs, then the
 median over the rounds of the pair-by-pair ratios, as for the start-up.
 Game-folder search: paired in the same way with one listing of the same install folders.
@@ -112,16 +113,27 @@ def main():
         add(f"Load ÷ read once, {size}", against_floor(f"Load/{size}"), "ms",
             load_targets.get(size, "-"))
     for size in sizes:
+        add(f"Read and search for headers ÷ read once, {size}", against_floor(f"Search/{size}"),
+            "ms", "(any reader)")
+    for size in sizes:
+        load, search = against_floor(f"Load/{size}"), against_floor(f"Search/{size}")
+        add(f"Load ÷ read and search for headers, {size}",
+            None if load is None or search is None else (load[0], search[0], load[2] / search[2]),
+            "ms", "-")
+    for size in sizes:
         add(f"Load as a whole process ÷ a process reading the file once, {size}",
             startup_ratio(folder, f"process-{size}-*.json", "load", "read"), "ms", "≤ 1.1")
     for size in sizes:
         add(f"Save ÷ read and replace once, {size}", against_floor(f"Save/{size}"), "ms", "≤ 1.5")
     def growth_against_floor(kind):
-        """The operation's growth from 1 MiB to 100 MiB over its floor's."""
+        """The operation's growth from 1 MiB to 100 MiB over its floor's: the same quotient as
+        the two growths divided, taken from the paired ratios, so that the disk's state, which
+        the pairs share, drops out."""
+        small, large = against_floor(f"{kind}/1MiB"), against_floor(f"{kind}/100MiB")
         own, floor = growth(kind, 0), growth(kind, 1)
-        if own is None or floor is None:
+        if small is None or large is None or own is None or floor is None:
             return None
-        return own[2], floor[2], own[2] / floor[2]
+        return own[2], floor[2], large[2] / small[2]
 
     def add_ratio(measure, measured, target):
         if measured is None:

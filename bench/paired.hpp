@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -34,6 +36,14 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// Which of an operation and its floor goes first next. It changes with every iteration and is kept
+// from one repetition to the next: a large file's benchmark runs one iteration a repetition, and
+// the one that goes second meets the disk still busy with the first one's writes.
+inline bool& FloorGoesFirst() {
+  static bool first = false;
+  return first;
+}
+
 // Times the operation and its floor one after the other in every iteration, which of the two goes
 // first changing each time, so that each pair meets the same state of the machine (the disk's
 // flush queue above all). The benchmark's time is the operation's; the counter floor_ms is the
@@ -47,8 +57,8 @@ void Paired(benchmark::State& state, const Operation& operation, const Floor& fl
     return std::chrono::duration<double>(Clock::now() - start).count();
   };
   double floorSeconds = 0;
-  bool floorFirst = false;
   for (auto _ : state) {
+    bool& floorFirst = FloorGoesFirst();
     floorFirst = !floorFirst;
     double seconds = 0;
     if (floorFirst) {
@@ -62,6 +72,24 @@ void Paired(benchmark::State& state, const Operation& operation, const Floor& fl
   }
   const auto iterations = static_cast<double>(state.iterations());
   state.counters["floor_ms"] = benchmark::Counter(floorSeconds * 1e3 / iterations);
+}
+
+// The main of a benchmark program once its benchmarks are registered: runs those the command
+// line asks for, and reports a failure a benchmark throws as the program's.
+inline int RunBenchmarks(int argc, char** argv, const char* program) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  int status = 0;
+  try {
+    benchmark::RunSpecifiedBenchmarks();
+  } catch (const std::exception& error) {
+    (void)std::fprintf(stderr, "%s: %s\n", program, error.what());
+    status = 1;
+  }
+  benchmark::Shutdown();
+  return status;
 }
 
 }  // namespace zorvia::bench

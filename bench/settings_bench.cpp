@@ -170,6 +170,26 @@ void Load(benchmark::State& state, const FileSize& size) {
   SetBytes(state, size.bytes);
 }
 
+// One read and the search for headers, beside one read: the part of a load that any reader pays.
+void Search(benchmark::State& state, const FileSize& size) {
+  const std::string path = FileFor(size);
+  if (path.empty()) {
+    state.SkipWithError("not enough free disk space for this size");
+    return;
+  }
+  zorvia::bench::Paired(
+      state,
+      [&] {
+        FileBytes bytes = ReadOnce(path);
+        benchmark::DoNotOptimize(zorvia::bench::HeaderCount(bytes.view()));
+      },
+      [&] {
+        FileBytes bytes = ReadOnce(path);
+        benchmark::DoNotOptimize(bytes.data.get());
+      });
+  SetBytes(state, size.bytes);
+}
+
 // SaveSettings, each time changing all 57 values, beside one read and one atomic replace of a
 // copy of the same file.
 void Save(benchmark::State& state, const FileSize& size) {
@@ -205,8 +225,9 @@ void Save(benchmark::State& state, const FileSize& size) {
 
 int main(int argc, char** argv) {
   using Runner = void (*)(benchmark::State&, const FileSize&);
-  const std::array<std::pair<const char*, Runner>, 2> kinds = {{
+  const std::array<std::pair<const char*, Runner>, 3> kinds = {{
       {"Load", &Load},
+      {"Search", &Search},
       {"Save", &Save},
   }};
   for (const FileSize& size : kSizes) {
@@ -218,17 +239,5 @@ int main(int argc, char** argv) {
           ->UseManualTime();
     }
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  try {
-    benchmark::RunSpecifiedBenchmarks();
-  } catch (const std::exception& error) {
-    (void)std::fprintf(stderr, "zorvia-bench-settings: %s\n", error.what());
-    benchmark::Shutdown();
-    return 1;
-  }
-  benchmark::Shutdown();
-  return 0;
+  return zorvia::bench::RunBenchmarks(argc, argv, "zorvia-bench-settings");
 }

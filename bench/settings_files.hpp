@@ -118,4 +118,21 @@ inline FileBytes ReadOnce(const std::string& path) {
   return bytes;
 }
 
+// The least a reader of this format does past the read: look at every byte for the headers, "["
+// at the start of a line, since any of them may open a section it wants. A second floor for the
+// load, to show how much of its time no reader can avoid.
+inline std::size_t HeaderCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const void* found = std::memchr(text.data() + pos, '[', text.size() - pos);
+    if (found == nullptr) {
+      break;
+    }
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    count += at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r' ? 1 : 0;
+    pos = at + 1;
+  }
+  return count;
+}
+
 }  // namespace zorvia::bench

@@ -91,18 +91,26 @@ bare="$BIN/zorvia-bench-bare-window"
 if ((STARTUP_ROUNDS > 0)); then
   echo "== start-up to first paint: $STARTUP_ROUNDS rounds of $RUNS_PER_ROUND runs each"
 fi
-for round in $(seq "$STARTUP_ROUNDS"); do
-  # Alternating which program goes first keeps drift in the machine's load out of the ratio.
-  if ((round % 2)); then
-    order=("$bare" "$startup") names=(bare startup)
-  else
-    order=("$startup" "$bare") names=(startup bare)
-  fi
-  (cd "$game" && hyperfine --style none --shell=none --warmup 3 --runs "$RUNS_PER_ROUND" \
-    --command-name "${names[0]}" --command-name "${names[1]}" \
-    --export-json "$work/startup-$round.json" "${order[@]}" >/dev/null) ||
-    { echo "hyperfine failed in round $round" >&2; exit 1; }
-done
+# ROUNDS rounds of hyperfine in the game folder, RUNS_PER_ROUND runs of each of two commands,
+# each round's results in OUTPUT-N.json:
+#   paired_rounds ROUNDS OUTPUT NAME_A COMMAND_A NAME_B COMMAND_B
+# Alternating which command goes first keeps drift in the machine's load out of the ratio.
+paired_rounds() {
+  local rounds="$1" output="$2" round
+  local -a order names
+  for round in $(seq "$rounds"); do
+    if ((round % 2)); then
+      order=("$4" "$6") names=("$3" "$5")
+    else
+      order=("$6" "$4") names=("$5" "$3")
+    fi
+    (cd "$game" && hyperfine --style none --shell=none --warmup 3 --runs "$RUNS_PER_ROUND" \
+      --command-name "${names[0]}" --command-name "${names[1]}" \
+      --export-json "$output-$round.json" "${order[@]}" >/dev/null) ||
+      { echo "hyperfine failed for $output in round $round" >&2; exit 1; }
+  done
+}
+paired_rounds "$STARTUP_ROUNDS" "$work/startup" bare "$bare" startup "$startup"
 
 if ((MEMORY_PAIRS > 0)); then
   echo "== peak memory: $MEMORY_PAIRS pairs"
@@ -146,17 +154,8 @@ for size in 2KiB:2048 100KiB:102400 1MiB:1048576 100MiB:104857600; do
   fi
   file="$work/process-$name.ini"
   "$loader" make "$bytes" "$file"
-  for round in $(seq "$PROCESS_ROUNDS"); do
-    if ((round % 2)); then
-      order=("$loader read $file" "$loader load $file") names=(read load)
-    else
-      order=("$loader load $file" "$loader read $file") names=(load read)
-    fi
-    hyperfine --style none --shell=none --warmup 3 --runs "$RUNS_PER_ROUND" \
-      --command-name "${names[0]}" --command-name "${names[1]}" \
-      --export-json "$work/process-$name-$round.json" "${order[@]}" >/dev/null ||
-      { echo "hyperfine failed for $name in round $round" >&2; exit 1; }
-  done
+  paired_rounds "$PROCESS_ROUNDS" "$work/process-$name" read "$loader read $file" \
+    load "$loader load $file"
   rm -f "$file"
 done
 
@@ -184,19 +183,9 @@ if ((WINDOWS_ROUNDS + WINDOWS_MEMORY_PAIRS > 0)); then
     for exe in zorvia-bench-bare-window.exe zorvia-bench-startup.exe; do
       (cd "$game" && "$wine" "$winbin/$exe") >/dev/null 2>&1 || true
     done
-    for round in $(seq "$WINDOWS_ROUNDS"); do
-      if ((round % 2)); then
-        order=("$wine $winbin/zorvia-bench-bare-window.exe" "$wine $winbin/zorvia-bench-startup.exe")
-        names=(bare startup)
-      else
-        order=("$wine $winbin/zorvia-bench-startup.exe" "$wine $winbin/zorvia-bench-bare-window.exe")
-        names=(startup bare)
-      fi
-      (cd "$game" && hyperfine --style none --shell=none --warmup 3 --runs "$RUNS_PER_ROUND" \
-        --command-name "${names[0]}" --command-name "${names[1]}" \
-        --export-json "$work/winstartup-$round.json" "${order[@]}" >/dev/null) ||
-        { echo "hyperfine failed under Wine in round $round" >&2; exit 1; }
-    done
+    paired_rounds "$WINDOWS_ROUNDS" "$work/winstartup" \
+      bare "$wine $winbin/zorvia-bench-bare-window.exe" \
+      startup "$wine $winbin/zorvia-bench-startup.exe"
     # Wine's loader keeps the process's id, so GNU time measures the program itself.
     winpeak() { (cd "$game" && /usr/bin/time -f '%M' "$wine" "$1" 2>&1 >/dev/null | tail -n 1); }
     : >"$work/winmemory.txt"

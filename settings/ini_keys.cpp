@@ -62,12 +62,31 @@ IniKeyTable::IniKeyTable(std::span<const IniKey> wanted, ini::NameEncoding encod
   }
 }
 
+// A name asked for is almost always the very bytes the table was made from. An ASCII name stands
+// for itself in every encoding, and no two names of the table match each other, so a name of the
+// same bytes is the one match, found without folding or hashing.
 std::optional<std::size_t> IniKeyTable::FindSection(std::string_view name) const {
-  return FindSection(ini::Needle(ini::TrimBlanks(name), encode));
+  name = ini::TrimBlanks(name);
+  if (ini::IsAscii(name)) {
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      if (sections[i].name == name) {
+        return i;
+      }
+    }
+  }
+  return FindSection(ini::Needle(name, encode));
 }
 
 std::optional<std::size_t> IniKeyTable::FindKey(std::size_t section, std::string_view name) const {
-  return FindKey(section, ini::Needle(ini::TrimBlanks(name), encode));
+  name = ini::TrimBlanks(name);
+  if (ini::IsAscii(name)) {
+    for (std::size_t i = sections[section].firstKey; i < sections[section].endKey; ++i) {
+      if (keys[i].name == name) {
+        return i;
+      }
+    }
+  }
+  return FindKey(section, ini::Needle(name, encode));
 }
 
 std::optional<std::size_t> IniKeyTable::FindSection(const ini::Needle& name) const {
