@@ -29,8 +29,7 @@ void SystemNameControls(std::span<const ControlName> names) {
   IAccPropServices* service = nullptr;
   if (SUCCEEDED(create(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
                        reinterpret_cast<void**>(&service)))) {
-    // The annotation stays with the window, after the service is released, until it is
-    // destroyed.
+    // The system keeps the annotation with the window; the service need not stay.
     for (const ControlName& row : names) {
       service->SetHwndPropStr(row.control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                               PROPID_ACC_NAME, row.name.c_str());

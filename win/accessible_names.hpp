@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-// Names for screen readers where the system's own would be wrong or missing: a text box or a
-// hotkey box takes its name from a label that Windows does not find (the labels are made after
-// every control that takes the focus), a check box would be called by its undrawn caption, and
+// Names for screen readers where the system's own would be wrong or missing: Windows names a text
+// box or a hotkey box after the label just before it among the windows, but the labels are made
+// after every control that takes the focus; a check box would be called by its undrawn caption;
 // the six help buttons share one caption. Such names are annotations of oleacc.dll, which needs
 // COM: the libraries are loaded only once a screen reader runs or a tool asks a window for its
 // accessible object, as loading them costs a noticeable part of the start-up.
@@ -20,7 +20,7 @@ struct ControlName {
 
 // The system's side of the names: whether a screen reader runs (SPI_GETSCREENREADER), and the
 // name annotation (PROPID_ACC_NAME) of IAccPropServices, which oleacc.dll has offered since
-// Windows 2000, taken through COM with no import of the program.
+// Windows XP, taken through COM with no import of the program.
 struct AssistiveTechnology {
   bool (*readerRunning)();
   void (*nameControls)(std::span<const ControlName> names);
