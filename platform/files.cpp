@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <random>
 #include <system_error>
@@ -58,6 +59,110 @@ bool IsTemporaryNameFor(std::string_view name, std::string_view candidate) {
   }
   const std::string_view digits = rest.substr(1, rest.size() - 1 - kTemporarySuffix.size());
   return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::size_t TotalSize(std::span<const std::string_view> pieces) {
+  std::size_t total = 0;
+  for (const std::string_view piece : pieces) {
+    total += piece.size();
+  }
+  return total;
+}
+
+namespace {
+
+constexpr std::string_view kJournalMagic = "zorvia-utilities in-place save\n";
+
+}  // namespace
+
+std::string JournalFileName(std::uint64_t device, std::uint64_t fileId) {
+  return "in-place-" + std::to_string(device) + "-" + std::to_string(fileId);
+}
+
+std::string JournalHeader(std::string_view target, std::size_t oldSize, std::size_t newSize) {
+  std::string header(kJournalMagic);
+  header += std::to_string(target.size()) + " " + std::to_string(oldSize) + " " +
+            std::to_string(newSize) + "\n";
+  header += target;
+  return header;
+}
+
+std::vector<std::string_view> JournalPieces(const std::string& header, std::string_view old,
+                                            std::span<const std::string_view> fresh) {
+  std::vector<std::string_view> pieces = {header, old};
+  pieces.insert(pieces.end(), fresh.begin(), fresh.end());
+  return pieces;
+}
+
+std::optional<JournalContents> ParseJournal(std::string_view text) {
+  if (!text.starts_with(kJournalMagic)) {
+    return std::nullopt;
+  }
+  text.remove_prefix(kJournalMagic.size());
+  const std::size_t end = text.find('\n');
+  if (end == std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::uint64_t sizes[3] = {};
+  const char* next = text.data();
+  const char* const last = text.data() + end;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (i > 0 && (next == last || *next++ != ' ')) {
+      return std::nullopt;
+    }
+    const auto [stop, failure] = std::from_chars(next, last, sizes[i]);
+    if (failure != std::errc()) {
+      return std::nullopt;
+    }
+    next = stop;
+  }
+  if (next != last) {
+    return std::nullopt;
+  }
+  text.remove_prefix(end + 1);
+  // Each size on its own first, so that no sum of them can wrap.
+  if (sizes[0] > text.size() || sizes[1] > text.size() - sizes[0] ||
+      sizes[2] != text.size() - sizes[0] - sizes[1]) {
+    return std::nullopt;
+  }
+  return JournalContents{text.substr(sizes[0], sizes[1]), text.substr(sizes[0] + sizes[1])};
+}
+
+bool IsMixOf(std::string_view now, std::string_view old, std::string_view fresh) {
+  const std::size_t longer = std::max(old.size(), fresh.size());
+  if (now.size() != old.size() && now.size() != fresh.size() && now.size() != longer) {
+    return false;
+  }
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const bool fromOld = i < old.size() && now[i] == old[i];
+    const bool fromNew = i < fresh.size() && now[i] == fresh[i];
+    const bool room = i >= old.size() && now[i] == '\0';
+    if (!fromOld && !fromNew && !room) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SettleJournal(const std::optional<std::string>& text,
+                   const std::function<std::optional<std::string>()>& readNow,
+                   const std::function<bool(std::string_view old)>& putBack) {
+  if (!text) {
+    return false;
+  }
+  const auto contents = ParseJournal(*text);
+  if (!contents) {
+    return true;  // a journal cut short: its save never touched the file
+  }
+  const auto now = readNow();
+  if (!now) {
+    return false;
+  }
+  if (*now == contents->old || *now == contents->fresh ||
+      !IsMixOf(*now, contents->old, contents->fresh)) {
+    return true;
+  }
+  return putBack(contents->old);
 }
 
 }  // namespace detail

@@ -93,8 +93,8 @@ inline constexpr const char* kChangedSinceRead =
 //   it is written beside the target under a temporary name, readable by its owner only until it
 //   takes the name. Where that cannot keep the file what it is (the owner or group cannot be
 //   given, other hard links, a folder that refuses a new name or the rename) the file is
-//   rewritten in place, with its old content kept aside to be put back on any failure (and, on
-//   POSIX, for the next read after a crash).
+//   rewritten in place, with its old content kept aside to be put back on any failure and, in a
+//   journal, by the next read or save after a crash.
 // - A symbolic link is followed to its target only when it belongs to this user or to the
 //   target's owner; a link another user planted is refused.
 // - Creates a missing file only when its folder exists; refuses a target that is not a regular

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -80,11 +79,16 @@ namespace {
 using detail::Calls;
 using detail::FsPath;
 using detail::IsTemporaryNameFor;
+using detail::JournalFileName;
+using detail::JournalHeader;
+using detail::JournalPieces;
 using detail::kCouldNotSave;
 using detail::NotRegularReason;
 using detail::ReadSized;
+using detail::SettleJournal;
 using detail::StampOf;
 using detail::TemporaryBeside;
+using detail::TotalSize;
 using detail::Utf8Of;
 namespace fs = std::filesystem;
 
@@ -280,14 +284,6 @@ int CreateLocked(const std::string& name) {
   return -1;
 }
 
-std::size_t TotalSize(std::span<const std::string_view> pieces) {
-  std::size_t total = 0;
-  for (const std::string_view piece : pieces) {
-    total += piece.size();
-  }
-  return total;
-}
-
 // Writes the pieces to `fd` from `offset` on, one after the other, as few calls as the system
 // allows; the errno of the failure, or 0.
 int WriteAt(int fd, std::span<const std::string_view> pieces, off_t offset) {
@@ -402,14 +398,8 @@ std::optional<std::string> CacheFolder(bool create) {
 
 // ---- What an in-place save keeps aside, for the next read after a crash ----
 //
-// Before an in-place save overwrites anything, it writes the old and the new content to a
-// journal in the cache folder, named after the file's device and inode, and holds the journal's
-// lock until it is done; a save that ends (in success or with the old content put back) removes
-// it. A journal found unlocked belongs to a save that was killed: the next read or save of the
-// file puts the old content back when the file is still some mix of the two, and otherwise (the
-// game wrote the file since) leaves the file alone. Either way the journal goes.
-
-constexpr std::string_view kJournalMagic = "zorvia-utilities in-place save\n";
+// The journal (see files_shared.hpp) is named after the file's device and inode, and held by its
+// flock: the system drops the lock when a killed save's process dies.
 
 struct Journal {
   int fd = -1;
@@ -421,12 +411,7 @@ std::optional<std::string> JournalName(const struct stat& file, bool create) {
   if (!folder) {
     return std::nullopt;
   }
-  std::string name = *folder;
-  name += "/in-place-";
-  name += std::to_string(file.st_dev);
-  name += '-';
-  name += std::to_string(file.st_ino);
-  return name;
+  return *folder + "/" + JournalFileName(file.st_dev, file.st_ino);
 }
 
 void DropJournal(Journal& journal) {
@@ -453,58 +438,13 @@ Journal WriteJournal(const std::string& target, const struct stat& file, std::st
   if (journal.fd < 0) {
     return journal;
   }
-  const std::string header = std::string(kJournalMagic) + std::to_string(target.size()) + " " +
-                             std::to_string(old.size()) + " " + std::to_string(TotalSize(pieces)) +
-                             "\n" + target;
-  std::vector<std::string_view> parts = {header, old};
-  parts.insert(parts.end(), pieces.begin(), pieces.end());
-  if (WriteAt(journal.fd, parts, 0) != 0 ||
+  const std::string header = JournalHeader(target, old.size(), TotalSize(pieces));
+  if (WriteAt(journal.fd, JournalPieces(header, old, pieces), 0) != 0 ||
       Retried([&] { return Calls().fsync(journal.fd); }) != 0 ||
       SyncFolder(FolderOf(journal.name)) != 0) {
     DropJournal(journal);
   }
   return journal;
-}
-
-// The old and the new content a journal holds; nothing for one that is not complete.
-std::optional<std::pair<std::string_view, std::string_view>> ParseJournal(std::string_view text) {
-  if (!text.starts_with(kJournalMagic)) {
-    return std::nullopt;
-  }
-  text.remove_prefix(kJournalMagic.size());
-  const std::size_t end = text.find('\n');
-  if (end == std::string_view::npos) {
-    return std::nullopt;
-  }
-  unsigned long long sizes[3] = {};
-  const std::string line(text.substr(0, end));
-  if (std::sscanf(line.c_str(), "%llu %llu %llu", &sizes[0], &sizes[1], &sizes[2]) != 3) {
-    return std::nullopt;
-  }
-  text.remove_prefix(end + 1);
-  if (text.size() != sizes[0] + sizes[1] + sizes[2]) {
-    return std::nullopt;
-  }
-  return std::pair{text.substr(sizes[0], sizes[1]), text.substr(sizes[0] + sizes[1])};
-}
-
-// Whether `now` is what an in-place write of `fresh` over `old` (or the putting back of `old`)
-// leaves when cut off at any moment: each byte the old one, the new one or the room taken for
-// growth, at one of the lengths the write passes through.
-bool IsMixOf(std::string_view now, std::string_view old, std::string_view fresh) {
-  const std::size_t longer = std::max(old.size(), fresh.size());
-  if (now.size() != old.size() && now.size() != fresh.size() && now.size() != longer) {
-    return false;
-  }
-  for (std::size_t i = 0; i < now.size(); ++i) {
-    const bool fromOld = i < old.size() && now[i] == old[i];
-    const bool fromNew = i < fresh.size() && now[i] == fresh[i];
-    const bool room = i >= old.size() && now[i] == '\0';
-    if (!fromOld && !fromNew && !room) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // Puts back the old content of the file open as `fd` after an in-place save of it was killed; see
@@ -524,18 +464,15 @@ void RecoverFromJournal(int fd, const struct stat& file) {
     Close(journal);
     return;
   }
-  const auto text = ReadAll(journal, static_cast<std::size_t>(info.st_size));
-  const auto contents = text ? ParseJournal(*text) : std::nullopt;
-  const auto now = contents ? ReadAll(fd, static_cast<std::size_t>(file.st_size)) : std::nullopt;
-  bool settled = text && !contents;  // a journal cut short: its save never touched the file
-  if (now) {
-    const std::string_view old = contents->first;
-    settled =
-        *now == old || *now == contents->second || !IsMixOf(*now, old, contents->second) ||
-        (WriteAt(fd, old, 0) == 0 &&
-         Retried([&] { return Calls().ftruncate(fd, static_cast<off_t>(old.size())); }) == 0 &&
-         Retried([&] { return Calls().fsync(fd); }) == 0);
-  }
+  const bool settled = SettleJournal(
+      ReadAll(journal, static_cast<std::size_t>(info.st_size)),
+      [&] { return ReadAll(fd, static_cast<std::size_t>(file.st_size)); },
+      [&](std::string_view old) {
+        return WriteAt(fd, old, 0) == 0 &&
+               Retried([&] { return Calls().ftruncate(fd, static_cast<off_t>(old.size())); }) ==
+                   0 &&
+               Retried([&] { return Calls().fsync(fd); }) == 0;
+      });
   if (settled) {
     Retried([&] { return Calls().unlink(name->c_str()); });
   }

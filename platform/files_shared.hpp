@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/byte_buffer.hpp"
 
 // What the POSIX and the Windows file layers have in common: the names of the temporary files a
-// replace makes, the texts of its refusals and the sized read. Only the file layer includes it.
+// replace makes, the texts of its refusals, the sized read and the journal of an in-place save.
+// Only the file layer (and its tests) includes it.
 namespace zorvia::os::detail {
 
 inline constexpr const char* kCouldNotSave = "Could not save the file";
@@ -32,6 +36,50 @@ inline constexpr const char* kCouldNotSave = "Could not save the file";
 // Whether `candidate` is a name TemporaryBeside gives for a target called `name`:
 // "." name "." digits ".tmp".
 [[nodiscard]] bool IsTemporaryNameFor(std::string_view name, std::string_view candidate);
+
+[[nodiscard]] std::size_t TotalSize(std::span<const std::string_view> pieces);
+
+// ---- What an in-place save keeps aside, for the next read after a crash ----
+//
+// Before an in-place save overwrites anything, it writes the old and the new content to a
+// journal in the user's cache folder, named after which file it is (JournalFileName), and holds
+// the journal locked until it is done (on POSIX its lock, on Windows a handle that shares
+// nothing); a save that ends (in success or with the old content put back) removes it. A journal
+// found unlocked belongs to a save that was killed: the next read or save of the file settles it
+// (SettleJournal) and then removes it.
+
+// The journal's name in the cache folder for the file `fileId` of the device (or volume) `device`.
+[[nodiscard]] std::string JournalFileName(std::uint64_t device, std::uint64_t fileId);
+
+// What a journal holds, in the order written: a header naming the target and the three sizes,
+// then the old content, then the new one. The pieces point into `header`, `old` and `fresh`.
+[[nodiscard]] std::string JournalHeader(std::string_view target, std::size_t oldSize,
+                                        std::size_t newSize);
+[[nodiscard]] std::vector<std::string_view> JournalPieces(const std::string& header,
+                                                          std::string_view old,
+                                                          std::span<const std::string_view> fresh);
+
+struct JournalContents {
+  std::string_view old;
+  std::string_view fresh;
+};
+
+// The old and the new content a journal holds; nothing for one that is not complete.
+[[nodiscard]] std::optional<JournalContents> ParseJournal(std::string_view text);
+
+// Whether `now` is what an in-place write of `fresh` over `old` (or the putting back of `old`)
+// leaves when cut off at any moment: each byte the old one, the new one or the room taken for
+// growth, at one of the lengths the write passes through.
+[[nodiscard]] bool IsMixOf(std::string_view now, std::string_view old, std::string_view fresh);
+
+// Settles the journal `text` of a killed save (nothing: it could not be read): the file, read by
+// `readNow` (nothing on failure), gets its old content back through `putBack` (false on failure)
+// when it is still a mix of the two and neither whole; otherwise another program wrote it since,
+// and it is left alone. Whether the journal may go: not when the file could not be read or put
+// back, so that the next read tries again.
+[[nodiscard]] bool SettleJournal(const std::optional<std::string>& text,
+                                 const std::function<std::optional<std::string>()>& readNow,
+                                 const std::function<bool(std::string_view old)>& putBack);
 
 // Reads at most `limit` bytes of a file that held `expected` bytes when it was opened into
 // `bytes`. `readSome(into, most)` reads at most `most` bytes and gives how many (0 at the end) or

@@ -13,18 +13,30 @@
 #include <vector>
 
 #include "platform/files_shared.hpp"
+#include "platform/files_windows_seam.hpp"
 
 // The file layer on Windows, through the wide-character calls so that every path is reached.
 
 namespace zorvia::os {
+
+std::function<void()>& detail::AfterInPlacePiece() {
+  static std::function<void()> seam;
+  return seam;
+}
+
 namespace {
 
 using detail::FsPath;
 using detail::IsTemporaryNameFor;
+using detail::JournalFileName;
+using detail::JournalHeader;
+using detail::JournalPieces;
 using detail::kCouldNotSave;
 using detail::NotRegularReason;
 using detail::ReadSized;
+using detail::SettleJournal;
 using detail::TemporaryBeside;
+using detail::TotalSize;
 using detail::Utf8Of;
 
 // The entries beside `target` that carry the name of one of our temporary files for it.
@@ -55,56 +67,6 @@ FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
   stamp.fileId = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
   return stamp;
 }
-
-}  // namespace
-
-char PathSeparator() { return '\\'; }
-
-ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
-                          const ReadProgress& progress) {
-  ReadOutcome outcome;
-  const std::wstring wide = FsPath(path).wstring();
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    outcome.notFound = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-    outcome.reason = SystemReason(static_cast<int>(code));
-    return outcome;
-  }
-  if (const DWORD type = GetFileType(file); type != FILE_TYPE_DISK) {
-    outcome.reason = NotRegularReason(false, type == FILE_TYPE_PIPE ? "a named pipe" : "a device");
-    CloseHandle(file);
-    return outcome;
-  }
-  const auto readSome = [file](char* into, std::size_t most) -> std::optional<std::size_t> {
-    DWORD got = 0;
-    if (!ReadFile(file, into, static_cast<DWORD>(std::min<std::size_t>(most, 1U << 30)), &got,
-                  nullptr)) {
-      return std::nullopt;
-    }
-    return got;
-  };
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(file, &info)) {
-    outcome.stamp = StampOf(info);
-  }
-  LARGE_INTEGER size{};
-  const std::size_t expected =
-      GetFileSizeEx(file, &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0;
-  if (!ReadSized(outcome.bytes, expected, limit, readSome, progress)) {
-    outcome.reason = SystemReason(static_cast<int>(GetLastError()));
-    outcome.bytes = ByteBuffer();
-    CloseHandle(file);
-    return outcome;
-  }
-  CloseHandle(file);
-  outcome.ok = true;
-  return outcome;
-}
-
-namespace {
 
 // Writes the pieces to `file` one after the other; the error code of the failure, or 0.
 DWORD WriteAll(HANDLE file, std::span<const std::string_view> pieces) {
@@ -156,9 +118,10 @@ DWORD Rewind(HANDLE file) {
   return 0;
 }
 
-// The user's cache folder for this program, %LOCALAPPDATA%\zorvia-utilities, made when missing;
-// never the game's folder. Nothing when the system gives no such folder.
-std::optional<std::wstring> CacheFolder() {
+// The user's cache folder for this program, %LOCALAPPDATA%\zorvia-utilities, made when `create`
+// asks for it and it is missing; never the game's folder. Nothing when the system gives no such
+// folder.
+std::optional<std::wstring> CacheFolder(bool create) {
   std::wstring local(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
@@ -173,7 +136,7 @@ std::optional<std::wstring> CacheFolder() {
     local.resize(length);  // too small: `length` is the size needed, with the final NUL
   }
   std::wstring folder = local + L"\\zorvia-utilities";
-  if (_wmkdir(folder.c_str()) != 0 && errno != EEXIST) {
+  if (create && _wmkdir(folder.c_str()) != 0 && errno != EEXIST) {
     return std::nullopt;
   }
   return folder;
@@ -188,7 +151,7 @@ std::wstring Digits(std::uint64_t number) {
 // Writes a copy of `old` to the cache folder, for a save that could not put it back; its path,
 // or nothing.
 std::optional<std::string> KeepCopy(const std::wstring& target, std::string_view old) {
-  const auto folder = CacheFolder();
+  const auto folder = CacheFolder(true);
   if (!folder) {
     return std::nullopt;
   }
@@ -217,14 +180,146 @@ std::optional<std::string> KeepCopy(const std::wstring& target, std::string_view
   return std::nullopt;
 }
 
+// Reads `file` a piece at a time from where its pointer stands, as ReadSized asks.
+struct ReadFromHandle {
+  HANDLE file = INVALID_HANDLE_VALUE;
+
+  std::optional<std::size_t> operator()(char* into, std::size_t most) const {
+    DWORD got = 0;
+    if (!ReadFile(file, into, static_cast<DWORD>(std::min<std::size_t>(most, 1U << 30)), &got,
+                  nullptr)) {
+      return std::nullopt;
+    }
+    return got;
+  }
+};
+
+// The whole content of `file`, which held `expected` bytes, read from its start; nothing on
+// failure, with the error code where GetLastError finds it.
+std::optional<std::string> ReadAll(HANDLE file, std::uint64_t expected) {
+  std::string bytes;
+  if (Rewind(file) != 0 || !ReadSized(bytes, expected, SIZE_MAX, ReadFromHandle{file})) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// ---- What an in-place save keeps aside, for the next read after a crash ----
+//
+// The journal (see files_shared.hpp) is named after the volume's serial number and the file
+// index, and held open by its save with no sharing: the system closes a killed process's
+// handles, so a journal that opens without sharing is one that a killed save left.
+
+struct Journal {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::wstring name;
+};
+
+std::optional<std::wstring> JournalName(const BY_HANDLE_FILE_INFORMATION& info, bool create) {
+  const auto folder = CacheFolder(create);
+  if (!folder) {
+    return std::nullopt;
+  }
+  const FileStamp stamp = StampOf(info);
+  const std::string name = JournalFileName(stamp.device, stamp.fileId);
+  return *folder + L"\\" + std::wstring(name.begin(), name.end());
+}
+
+// Once closed, the journal may be opened as a killed save's before it is deleted; the file is
+// then whole, so it is left alone. A later save's journal, held without sharing, cannot be
+// deleted by this name.
+void DropJournal(Journal& journal) {
+  if (journal.handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(journal.handle);
+    DeleteFileW(journal.name.c_str());
+    journal.handle = INVALID_HANDLE_VALUE;
+  }
+}
+
+// Best effort: a save whose journal cannot be written goes on without one, still putting the old
+// content back on any failure it sees.
+Journal WriteJournal(const std::wstring& target, const BY_HANDLE_FILE_INFORMATION& info,
+                     std::string_view old, std::span<const std::string_view> pieces) {
+  Journal journal;
+  const auto name = JournalName(info, true);
+  if (!name) {
+    return journal;
+  }
+  journal.name = *name;
+  journal.handle = CreateFileW(journal.name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (journal.handle == INVALID_HANDLE_VALUE) {
+    return journal;
+  }
+  const std::string header =
+      JournalHeader(Utf8Of(std::filesystem::path(target)), old.size(), TotalSize(pieces));
+  if (WriteAll(journal.handle, JournalPieces(header, old, pieces)) != 0 ||
+      !FlushFileBuffers(journal.handle)) {
+    DropJournal(journal);
+  }
+  return journal;
+}
+
+// Puts back the old content of the file open for writing as `file` after an in-place save of it
+// was killed; see above. Does nothing when there is no journal for it or its save is still
+// running, and keeps the journal for another try when the file cannot be written.
+void RecoverFromJournal(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
+  const auto name = JournalName(info, false);
+  if (!name) {
+    return;
+  }
+  HANDLE journal = CreateFileW(name->c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (journal == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  LARGE_INTEGER size{};
+  const bool settled = SettleJournal(
+      GetFileSizeEx(journal, &size) ? ReadAll(journal, static_cast<std::uint64_t>(size.QuadPart))
+                                    : std::nullopt,
+      [&] { return ReadAll(file, StampOf(info).size); },
+      [&](std::string_view old) {
+        return Rewind(file) == 0 && WriteAll(file, old) == 0 && SetLength(file, old.size()) == 0 &&
+               FlushFileBuffers(file);
+      });
+  CloseHandle(journal);
+  if (settled) {
+    DeleteFileW(name->c_str());
+  }
+}
+
+// Before the file open as `file` (named `path`) is read or saved: when a journal of this file
+// stands in the cache folder, what its killed save left is settled through a handle of our own
+// that may write, and `info` is told again. False when that fails.
+bool SettleKilledSave(HANDLE file, const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+  const auto name = JournalName(info, false);
+  if (!name || GetFileAttributesW(name->c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return true;
+  }
+  HANDLE writable = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (writable == INVALID_HANDLE_VALUE) {
+    return true;  // read-only, or held by a program that shares no writing: left for later
+  }
+  BY_HANDLE_FILE_INFORMATION now{};
+  if (GetFileInformationByHandle(writable, &now) &&
+      now.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
+      now.nFileIndexHigh == info.nFileIndexHigh && now.nFileIndexLow == info.nFileIndexLow) {
+    RecoverFromJournal(writable, now);
+  }
+  CloseHandle(writable);
+  return GetFileInformationByHandle(file, &info) != 0;
+}
+
 SaveOutcome Failed(DWORD code) {
   return {SaveState::kUnchanged, SystemReason(static_cast<int>(code)), ""};
 }
 
 // Rewrites the file where it stands: not atomic, but the only way past a program (the game, a
 // virus scanner) that keeps the file open without sharing delete access, or to keep a file's
-// other hard links. The old bytes stay in memory until the new ones are flushed to disk; any
-// failure puts them back, and the outcome says what the file holds.
+// other hard links. The old bytes stay in memory, and in a journal for a crash, until the new
+// ones are flushed to disk; any failure puts them back, and the outcome says what the file holds.
 SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string_view> pieces,
                          const std::optional<FileStamp>& expected) {
   HANDLE file =
@@ -243,24 +338,15 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
     CloseHandle(file);
     return {SaveState::kFileChanged, kChangedSinceRead, ""};
   }
-  std::string old;
-  const auto readSome = [file](char* into, std::size_t most) -> std::optional<std::size_t> {
-    DWORD got = 0;
-    if (!ReadFile(file, into, static_cast<DWORD>(std::min<std::size_t>(most, 1U << 30)), &got,
-                  nullptr)) {
-      return std::nullopt;
-    }
-    return got;
-  };
-  if (!ReadSized(old, StampOf(info).size, SIZE_MAX, readSome)) {
+  const auto read = ReadAll(file, StampOf(info).size);
+  if (!read) {
     const DWORD code = GetLastError();
     CloseHandle(file);
     return Failed(code);
   }
-  std::uint64_t newSize = 0;
-  for (const std::string_view piece : pieces) {
-    newSize += piece.size();
-  }
+  const std::string& old = *read;
+  Journal journal = WriteJournal(target, info, old, pieces);
+  const std::uint64_t newSize = TotalSize(pieces);
   // Room for longer content is taken before any old byte is overwritten, so that a full disk
   // refuses the save before the file is touched.
   bool resized = newSize > old.size();
@@ -271,7 +357,15 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
   }
   if (failure == 0) {
     wrote = true;
-    failure = WriteAll(file, pieces);
+    for (const std::string_view piece : pieces) {
+      failure = WriteAll(file, piece);
+      if (failure != 0) {
+        break;
+      }
+      if (detail::AfterInPlacePiece()) {
+        detail::AfterInPlacePiece()();
+      }
+    }
   }
   if (failure == 0 && newSize < old.size()) {
     resized = true;
@@ -282,6 +376,7 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
   }
   if (failure == 0) {
     CloseHandle(file);
+    DropJournal(journal);
     return {SaveState::kSaved, "", ""};
   }
   bool restored = true;
@@ -293,7 +388,12 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
   }
   CloseHandle(file);
   if (restored) {
+    DropJournal(journal);
     return Failed(failure);
+  }
+  // The journal stays for the next read to try again.
+  if (journal.handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(journal.handle);
   }
   SaveOutcome outcome{SaveState::kPossiblyDamaged, SystemReason(static_cast<int>(failure)), ""};
   if (auto copy = KeepCopy(target, old)) {
@@ -357,10 +457,13 @@ Result<SaveTarget> InspectTarget(const std::string& path) {
     return Error{kCouldNotSave, path, SystemReason(static_cast<int>(code))};
   }
   const bool onDisk = GetFileType(file) == FILE_TYPE_DISK;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = GetFileInformationByHandle(file, &info) != 0;
-  const DWORD infoFailure = known ? 0 : GetLastError();
   const auto finalPath = FinalPathOf(file);
+  BY_HANDLE_FILE_INFORMATION info{};
+  // What a killed in-place save left is settled first, so that the stamp is the file's after it.
+  const bool known = GetFileInformationByHandle(file, &info) != 0 &&
+                     (!onDisk || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+                      SettleKilledSave(file, finalPath.value_or(target.path), info));
+  const DWORD infoFailure = known ? 0 : GetLastError();
   CloseHandle(file);
   if (!onDisk) {
     return Error{kCouldNotSave, path, NotRegularReason(false, "a device")};
@@ -511,6 +614,44 @@ SaveOutcome ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& 
 }
 
 }  // namespace
+
+char PathSeparator() { return '\\'; }
+
+ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
+                          const ReadProgress& progress) {
+  ReadOutcome outcome;
+  const std::wstring wide = FsPath(path).wstring();
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    outcome.notFound = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+    outcome.reason = SystemReason(static_cast<int>(code));
+    return outcome;
+  }
+  if (const DWORD type = GetFileType(file); type != FILE_TYPE_DISK) {
+    outcome.reason = NotRegularReason(false, type == FILE_TYPE_PIPE ? "a named pipe" : "a device");
+    CloseHandle(file);
+    return outcome;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file, &info) && SettleKilledSave(file, wide, info)) {
+    outcome.stamp = StampOf(info);
+  }
+  LARGE_INTEGER size{};
+  const std::size_t expected =
+      GetFileSizeEx(file, &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0;
+  if (!ReadSized(outcome.bytes, expected, limit, ReadFromHandle{file}, progress)) {
+    outcome.reason = SystemReason(static_cast<int>(GetLastError()));
+    outcome.bytes = ByteBuffer();
+    CloseHandle(file);
+    return outcome;
+  }
+  CloseHandle(file);
+  outcome.ok = true;
+  return outcome;
+}
 
 Result<FileStamp> CurrentStamp(const std::string& path) {
   HANDLE file = CreateFileW(FsPath(path).wstring().c_str(), 0,

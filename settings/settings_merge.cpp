@@ -1,5 +1,6 @@
 #include "settings/settings_merge.hpp"
 
+#include <algorithm>
 #include <bitset>
 #include <chrono>
 #include <limits>
@@ -16,9 +17,13 @@ namespace zorvia {
 namespace {
 
 constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
-// A file that another program keeps writing is read again this many times at most, a little
-// later each time, so that a burst of its writes can pass.
+// A file that another program keeps writing is read and merged again, a little later each time,
+// so that a burst of its writes can pass. The save gives up only after this many readings and
+// this long: on a busy machine one reading can take longer than the other program's pauses
+// between writes, and a count alone would give up within a burst.
 constexpr int kReadings = 10;
+constexpr auto kPatience = std::chrono::seconds(5);
+constexpr int kLongestPauseMs = 20;
 
 std::string_view KeyOf(const SchemaRow& row, bool written) {
   return written ? row.keyWritten : row.keyRead;
@@ -73,7 +78,8 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
   std::bitset<kSchemaRowCount> asked;
   ConflictAnswer answer = ConflictAnswer::kKeepMine;
   int readings = 0;
-  while (readings < kReadings) {
+  const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+  while (readings < kReadings || std::chrono::steady_clock::now() < giveUp) {
     std::optional<Result<os::SaveLock>> lock(os::SaveLock::Take(iniPath));
     if (!*lock) {
       return {Error{std::string(kNothingSaved), iniPath, lock->error().reason}};
@@ -160,7 +166,7 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
                                        &file.value().stamp)) {
       if (failed->reason == os::kChangedSinceRead) {
         lock.reset();
-        std::this_thread::sleep_for(std::chrono::milliseconds(readings));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(readings, kLongestPauseMs)));
         continue;
       }
       return {failed};

@@ -24,6 +24,7 @@ struct Shared {
   std::atomic<bool> writerDone{false};
   std::atomic<int> failedSaves{0};
   std::atomic<int> lastSaved[2] = {0, 0};
+  char lastFailure[256] = {};  // the reason of a failed save, for the test's message
 };
 
 constexpr int kOutsideWrites = 300;
@@ -47,6 +48,8 @@ void RunSaver(const std::string& ini, std::string EditorFields::*field, Shared& 
         fields, actions, ini, stored, [](const auto&) { return ConflictAnswer::kKeepMine; });
     if (saved.failed || saved.cancelled) {
       ++shared.failedSaves;
+      const std::string why = saved.failed ? saved.failed->reason : "cancelled";
+      why.copy(shared.lastFailure, sizeof shared.lastFailure - 1);
     } else {
       shared.lastSaved[slot] = round;
     }
@@ -97,7 +100,7 @@ TEST(ConcurrentSaves, KeepEachOthersEditsAndTheOtherProgramsWrites) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
 
-  EXPECT_EQ(shared->failedSaves.load(), 0);
+  EXPECT_EQ(shared->failedSaves.load(), 0) << "the last failure: " << shared->lastFailure;
   EXPECT_LE(undone, kOutsideWrites / 100) << undone << " of " << kOutsideWrites << " undone";
   EXPECT_EQ(store.ReadProfileString("display", "screenshot", "", 100, ini),
             std::to_string(kOutsideWrites));

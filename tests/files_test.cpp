@@ -1,6 +1,6 @@
 // The file layer's whole-file read and replace on both systems: a read sized from the file gives
-// exactly its bytes up to the limit, and a replace given its content in pieces writes them in
-// order, however many there are.
+// exactly its bytes up to the limit, a replace given its content in pieces writes them in order,
+// however many there are, and what the next read does with a killed in-place save's journal.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.hpp"
+#include "platform/files_shared.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {
@@ -203,6 +205,56 @@ TEST(SaveFileContents, KeepsHardLinks) {
 #ifndef _WIN32
   ::unsetenv("XDG_CACHE_HOME");
 #endif
+}
+
+// A killed in-place save's journal against the file it finds: the old content goes back only into
+// a file that is still part old, part new; the journal stays only for another try.
+TEST(SettleJournal, PutsBackOnlyAFileThatIsStillAMixOfOldAndNew) {
+  const std::string old = "[a]\nk=1\n";
+  const std::string fresh = "[a]\nk=22\n";
+  const std::string header = os::detail::JournalHeader("zorvia.ini", old.size(), fresh.size());
+  std::string journal;
+  const std::string_view pieces[] = {fresh};
+  for (const std::string_view piece : os::detail::JournalPieces(header, old, pieces)) {
+    journal += piece;
+  }
+  struct Case {
+    const char* name;
+    std::optional<std::string> journal;
+    std::optional<std::string> file;  // nothing: it cannot be read
+    bool putBackWorks;
+    bool putBack;
+    bool journalGoes;
+  };
+  const Case cases[] = {
+      {"torn", journal, "[a]\nk=2\n", true, true, true},
+      {"room taken, then torn", journal, "[a]\nk=2\n\0", true, true, true},
+      {"old, room taken", journal, old + '\0', true, true, true},
+      {"putting back fails", journal, "[a]\nk=2\n", false, true, false},
+      {"old", journal, old, true, false, true},
+      {"new", journal, fresh, true, false, true},
+      {"another program's byte", journal, "[a]\nk=3\n", true, false, true},
+      {"another program's length", journal, "[a]\nk=1\nx=1\n", true, false, true},
+      {"a journal cut short", journal.substr(0, journal.size() - 1), "[a]\nk=2\n", true, false,
+       true},
+      {"the file cannot be read", journal, std::nullopt, true, false, false},
+      {"the journal cannot be read", std::nullopt, "[a]\nk=2\n", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<std::string> putBack;
+    const bool goes = os::detail::SettleJournal(
+        c.journal, [&] { return c.file; },
+        [&](std::string_view bytes) {
+          putBack = std::string(bytes);
+          return c.putBackWorks;
+        });
+    EXPECT_EQ(putBack.has_value(), c.putBack);
+    if (putBack) {
+      EXPECT_EQ(*putBack, old);
+    }
+    EXPECT_EQ(goes, c.journalGoes);
+  }
 }
 
 }  // namespace

@@ -1,19 +1,25 @@
 // First on purpose: the project's headers must hold up after <windows.h> and its macros.
 #include <windows.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files.hpp"
+#include "platform/files_shared.hpp"
+#include "platform/files_windows_seam.hpp"
 #include "settings/profile_store.hpp"
 #include "test_support.hpp"
 #include "windows_support.hpp"
 
-// The Windows counterparts of the POSIX tests of links, permission bits and protected files: how
-// a save meets links, attributes and other programs that hold the file open.
+// The Windows counterparts of the POSIX tests of links, permission bits, protected files and
+// killed saves: how a save meets links, attributes and other programs that hold the file open,
+// and what the next read makes of an in-place save that was killed.
 
 namespace zorvia {
 namespace {
@@ -168,6 +174,182 @@ TEST_F(WindowsFilesTest, DeviceIsNotAFile) {
     EXPECT_EQ(store_.ReadProfileString("s", "k", "-", 100, device), "-");
   }
   EXPECT_TRUE(Names().empty());
+}
+
+// ---- In-place saves that were killed ----
+
+// An in-place save's journal lives in %LOCALAPPDATA%\zorvia-utilities; the tests move that into
+// their scratch folder (the kill test's child inherits it).
+class KilledInPlaceSaveTest : public WindowsFilesTest {
+ protected:
+  void SetUp() override {
+    wchar_t saved[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", saved, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+      savedLocal_ = saved;
+    }
+    fs::create_directories(dir_.path() / "local" / "zorvia-utilities");
+    SetEnvironmentVariableW(L"LOCALAPPDATA", Wide(dir_.File("local")).c_str());
+  }
+  void TearDown() override {
+    SetEnvironmentVariableW(L"LOCALAPPDATA", savedLocal_ ? savedLocal_->c_str() : nullptr);
+  }
+
+  // Where a save of the settings file, as it now is, keeps its journal.
+  [[nodiscard]] std::string JournalPath() const {
+    const auto stamp = os::CurrentStamp(ini_);
+    EXPECT_TRUE(stamp && stamp.value().exists);
+    return (dir_.path() / "local" / "zorvia-utilities" /
+            os::detail::JournalFileName(stamp.value().device, stamp.value().fileId))
+        .string();
+  }
+
+  // The journal a save of `fresh` over `old` writes before it touches the file.
+  void PlantJournal(std::string_view old, std::string_view fresh) const {
+    const std::string header = os::detail::JournalHeader(ini_, old.size(), fresh.size());
+    const std::array<std::string_view, 1> pieces = {fresh};
+    std::string text;
+    for (const std::string_view piece : os::detail::JournalPieces(header, old, pieces)) {
+      text += piece;
+    }
+    WriteBytes(JournalPath(), text);
+  }
+
+  std::optional<std::wstring> savedLocal_;
+};
+
+const std::string kOld = "[s]\r\nk=1\r\n; the game's\r\n";
+const std::string kNew = "[s]\r\nk=22\r\n; the game's\r\n";
+
+// The file as a killed save left it (or as another program wrote it since), and what the next
+// read, or a save that had read the file before, finds.
+struct KilledRow {
+  const char* name;
+  std::string file;
+  bool stillRunning;  // the journal is held open, as the running save holds it
+  bool bySave;        // a save settles it rather than a read
+  std::string after;
+  bool journalStays;
+};
+
+TEST_F(KilledInPlaceSaveTest, NextReadOrSavePutsBackOnlyATornFile) {
+  const std::string torn = kNew.substr(0, 8) + kOld.substr(8);
+  const std::string grown = kNew.substr(0, 5) + kOld.substr(5) + '\0';
+  const std::string gameWrote = "[s]\r\nk=1\r\n; the game's, and more\r\n";
+  const KilledRow rows[] = {
+      {"torn", torn, false, false, kOld, false},
+      {"grown and torn", grown, false, false, kOld, false},
+      {"torn, then saved", torn, false, true, kOld, false},
+      {"rewritten by another program", gameWrote, false, false, gameWrote, false},
+      {"the save still running", torn, true, false, torn, true},
+  };
+  for (const KilledRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(ini_, row.file);
+    PlantJournal(kOld, kNew);
+    const std::string journal = JournalPath();
+    HANDLE running = INVALID_HANDLE_VALUE;
+    if (row.stillRunning) {
+      running = CreateFileW(Wide(journal).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(running, INVALID_HANDLE_VALUE);
+    }
+    if (row.bySave) {
+      // The stamp of the torn file: the save puts the old content back first, so it no longer
+      // matches and nothing new is written.
+      const auto stamp = os::CurrentStamp(ini_);
+      ASSERT_TRUE(stamp);
+      const std::array<std::string_view, 1> pieces = {"[s]\r\nk=3\r\n"};
+      EXPECT_EQ(os::SaveFileContents(ini_, pieces, stamp.value()).state,
+                os::SaveState::kFileChanged);
+      EXPECT_EQ(ReadBytes(ini_), row.after);
+    } else {
+      const os::ReadOutcome read = os::ReadWholeFile(ini_);
+      ASSERT_TRUE(read.ok) << read.reason;
+      EXPECT_EQ(read.bytes.view(), row.after);
+    }
+    if (running != INVALID_HANDLE_VALUE) {
+      CloseHandle(running);
+    }
+    EXPECT_EQ(fs::exists(journal), row.journalStays);
+    std::error_code ignored;
+    fs::remove(journal, ignored);
+  }
+  EXPECT_THAT(Names(), ::testing::UnorderedElementsAre("local", "zorvia.ini"));
+}
+
+constexpr const wchar_t* kChildFile = L"ZORVIA_TEST_KILLED_SAVE_FILE";
+constexpr const wchar_t* kChildEvent = L"ZORVIA_TEST_KILLED_SAVE_EVENT";
+
+std::optional<std::wstring> Environment(const wchar_t* name) {
+  wchar_t value[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The kill test's child, started by the test below with the file and an event named in its
+// environment: an in-place save (the file held open as the game holds it) that stops after its
+// first piece, tells the parent and waits to be killed.
+TEST(KilledInPlaceSaveChild, StopsInsideTheWrite) {
+  const auto file = Environment(kChildFile);
+  const auto event = Environment(kChildEvent);
+  if (!file || !event) {
+    GTEST_SKIP() << "started only by the kill test";
+  }
+  HANDLE holder = CreateFileW(file->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, event->c_str());
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  ASSERT_NE(ready, nullptr);
+  os::detail::AfterInPlacePiece() = [ready] {
+    SetEvent(ready);
+    Sleep(INFINITE);
+  };
+  const std::array<std::string_view, 2> pieces = {std::string_view(kNew).substr(0, 8),
+                                                  std::string_view(kNew).substr(8)};
+  (void)os::SaveFileContents(fs::path(*file).string(), pieces);
+  ADD_FAILURE() << "the save ended instead of stopping inside the write";
+}
+
+TEST_F(KilledInPlaceSaveTest, SaveKilledInsideTheWriteIsPutBackByTheNextRead) {
+  WriteBytes(ini_, kOld);
+  const std::wstring event = L"zorvia-test-killed-save-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+  ASSERT_NE(ready, nullptr);
+  wchar_t program[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, program, MAX_PATH), 0U);
+  std::wstring command =
+      L"\"" + std::wstring(program) + L"\" --gtest_filter=KilledInPlaceSaveChild.*";
+  SetEnvironmentVariableW(kChildFile, Wide(ini_).c_str());
+  SetEnvironmentVariableW(kChildEvent, event.c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  const BOOL started = CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &startup, &child);
+  SetEnvironmentVariableW(kChildFile, nullptr);
+  SetEnvironmentVariableW(kChildEvent, nullptr);
+  ASSERT_TRUE(started) << os::SystemReason(static_cast<int>(GetLastError()));
+  const std::array<HANDLE, 2> waits = {ready, child.hProcess};
+  const DWORD woke = WaitForMultipleObjects(2, waits.data(), FALSE, 60000);
+  TerminateProcess(child.hProcess, 1);
+  WaitForSingleObject(child.hProcess, 60000);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  CloseHandle(ready);
+  ASSERT_EQ(woke, WAIT_OBJECT_0) << "the child did not stop inside the write";
+
+  const std::string journal = JournalPath();
+  EXPECT_TRUE(fs::exists(journal));
+  EXPECT_EQ(ReadBytes(ini_), kNew.substr(0, 8) + kOld.substr(8) + '\0');
+  const os::ReadOutcome read = os::ReadWholeFile(ini_);
+  ASSERT_TRUE(read.ok) << read.reason;
+  EXPECT_EQ(read.bytes.view(), kOld);
+  EXPECT_FALSE(fs::exists(journal));
+  EXPECT_THAT(Names(), ::testing::UnorderedElementsAre("local", "zorvia.ini"));
 }
 
 }  // namespace
