@@ -68,4 +68,8 @@ std::string ColourInWords(SwatchColour colour) {
          " " + std::to_string(blue);
 }
 
+std::string NameWithColour(std::string_view name, SwatchColour colour) {
+  return std::string(name) + ": " + ColourInWords(colour);
+}
+
 }  // namespace zorvia

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/editor_fields.hpp"
 
@@ -9,5 +10,9 @@ namespace zorvia {
 // A swatch colour as a person says it, for screen readers: the name of the nearest of a few
 // everyday colours, then its red, green and blue values ("red, 255 0 0").
 [[nodiscard]] std::string ColourInWords(SwatchColour colour);
+
+// A swatch's name with its colour, where a reader is told no more than a name: "Yells: red, 255
+// 0 0".
+[[nodiscard]] std::string NameWithColour(std::string_view name, SwatchColour colour);
 
 }  // namespace zorvia

@@ -24,6 +24,11 @@ std::function<void()>& detail::AfterInPlacePiece() {
   return seam;
 }
 
+std::function<void()>& detail::BeforeReplace() {
+  static std::function<void()> seam;
+  return seam;
+}
+
 namespace {
 
 using detail::FsPath;
@@ -39,7 +44,29 @@ using detail::TemporaryBeside;
 using detail::TotalSize;
 using detail::Utf8Of;
 
-// The entries beside `target` that carry the name of one of our temporary files for it.
+// The file a replace moves out of the way keeps this name until it is known to be the file the
+// save read: the temporary file's name with another ending, so the clean-up tells the two apart.
+constexpr std::wstring_view kBackupEnding = L".bak";
+constexpr std::wstring_view kTemporaryEnding = L".tmp";
+
+std::wstring BackupBeside(const std::filesystem::path& target, unsigned attempt) {
+  std::wstring name = TemporaryBeside(target, attempt).wstring();
+  return name.replace(name.size() - kTemporaryEnding.size(), kTemporaryEnding.size(),
+                      kBackupEnding);
+}
+
+// Whether `candidate` is a name BackupBeside gives for a target called `name`.
+bool IsBackupNameFor(const std::string& name, const std::filesystem::path& candidate) {
+  std::wstring wide = candidate.filename().wstring();
+  if (!wide.ends_with(kBackupEnding)) {
+    return false;
+  }
+  wide.replace(wide.size() - kBackupEnding.size(), kBackupEnding.size(), kTemporaryEnding);
+  return IsTemporaryNameFor(name, Utf8Of(std::filesystem::path(wide)));
+}
+
+// The entries beside `target` that carry the name of one of our temporary files or backups for
+// it.
 std::vector<std::filesystem::path> TemporariesBeside(const std::filesystem::path& target) {
   std::vector<std::filesystem::path> found;
   const std::string name = Utf8Of(target.filename());
@@ -47,7 +74,8 @@ std::vector<std::filesystem::path> TemporariesBeside(const std::filesystem::path
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
-    if (IsTemporaryNameFor(name, Utf8Of(it->path().filename()))) {
+    if (IsTemporaryNameFor(name, Utf8Of(it->path().filename())) ||
+        IsBackupNameFor(name, it->path())) {
       found.push_back(it->path());
     }
   }
@@ -148,6 +176,19 @@ std::wstring Digits(std::uint64_t number) {
   return {narrow.begin(), narrow.end()};
 }
 
+// Where the cache folder keeps what a save could not put back: the target's name and the time,
+// then the attempt's number for a name already taken.
+std::wstring CopyStem(const std::wstring& folder, const std::wstring& target) {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return folder + L"\\" + std::filesystem::path(target).filename().wstring() + L"." +
+         Digits(now.dwHighDateTime) + L"-" + Digits(now.dwLowDateTime);
+}
+
+std::wstring CopyName(const std::wstring& stem, int attempt) {
+  return stem + (attempt == 0 ? L"" : L"-" + Digits(attempt)) + L".old";
+}
+
 // Writes a copy of `old` to the cache folder, for a save that could not put it back; its path,
 // or nothing.
 std::optional<std::string> KeepCopy(const std::wstring& target, std::string_view old) {
@@ -155,12 +196,9 @@ std::optional<std::string> KeepCopy(const std::wstring& target, std::string_view
   if (!folder) {
     return std::nullopt;
   }
-  FILETIME now{};
-  GetSystemTimeAsFileTime(&now);
-  const std::wstring stem = *folder + L"\\" + std::filesystem::path(target).filename().wstring() +
-                            L"." + Digits(now.dwHighDateTime) + L"-" + Digits(now.dwLowDateTime);
+  const std::wstring stem = CopyStem(*folder, target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring name = stem + (attempt == 0 ? L"" : L"-" + Digits(attempt)) + L".old";
+    const std::wstring name = CopyName(stem, attempt);
     HANDLE copy = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (copy == INVALID_HANDLE_VALUE) {
@@ -501,15 +539,52 @@ Result<SaveTarget> InspectTarget(const std::string& path) {
   return target;
 }
 
-// Temporary files an interrupted replace left behind; see files_posix.cpp. A replace in
-// progress holds its temporary file open without sharing delete access, so the system itself
-// refuses to delete that one; folders and links of the name are left alone.
+// A name for the backup that no file beside the target has yet.
+std::wstring FreeBackupName(const std::wstring& target) {
+  std::wstring name;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    name = BackupBeside(std::filesystem::path(target), attempt);
+    if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      break;
+    }
+  }
+  return name;
+}
+
+// Moves a file the save must not lose into the cache folder, out of the game folder; its path
+// there, or its own path when it could not be moved.
+std::string KeepAside(const std::wstring& file, const std::wstring& target) {
+  if (const auto folder = CacheFolder(true)) {
+    const std::wstring stem = CopyStem(*folder, target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::wstring name = CopyName(stem, attempt);
+      if (MoveFileExW(file.c_str(), name.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+        return Utf8Of(std::filesystem::path(name));
+      }
+      if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) {
+        break;
+      }
+    }
+  }
+  return Utf8Of(std::filesystem::path(file));
+}
+
+// What interrupted replaces left behind; see files_posix.cpp. A replace in progress holds its
+// temporary file open without sharing delete access, so the system itself refuses to delete
+// that one; folders and links of the name are left alone. A backup is the file a killed save
+// had moved out of the way, which may be another program's write the save was about to put
+// back: it is kept, in the cache folder, rather than deleted.
 void RemoveStaleTemporaries(const std::filesystem::path& target) {
+  const std::string name = Utf8Of(target.filename());
   for (const std::filesystem::path& stale : TemporariesBeside(target)) {
     const DWORD attributes = GetFileAttributesW(stale.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
-      DeleteFileW(stale.c_str());
+      if (IsBackupNameFor(name, stale)) {
+        (void)KeepAside(stale.wstring(), target.wstring());
+      } else {
+        DeleteFileW(stale.c_str());
+      }
     }
   }
 }
@@ -582,35 +657,92 @@ SaveOutcome NameNewFile(const std::wstring& tempName, const SaveTarget& target) 
   return Failed(failure);
 }
 
+// How the file a replace moved out of the way compares with the one the save read.
+enum class CameOut {
+  kAsRead,   // the file read: the save is done
+  kChanged,  // another program wrote or replaced it since the check
+  kHeld,     // another program has it open for writing and may write yet
+  kGone,     // nothing under the backup name any more
+};
+
+CameOut Compare(const std::wstring& backup, const std::optional<FileStamp>& expected) {
+  // Not sharing write access: the open fails while any other handle may still write to it.
+  HANDLE file = CreateFileW(backup.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) {
+      return CameOut::kGone;
+    }
+    return code == ERROR_SHARING_VIOLATION ? CameOut::kHeld : CameOut::kChanged;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool same =
+      !expected || (GetFileInformationByHandle(file, &info) && StampOf(info) == *expected);
+  CloseHandle(file);
+  return same ? CameOut::kAsRead : CameOut::kChanged;
+}
+
+// The file under the backup name takes the target's name again, renamed, so that it comes back
+// whole: its content, attributes, security and file index.
+bool PutBack(const std::wstring& backup, const std::wstring& target, DWORD flags) {
+  return MoveFileExW(backup.c_str(), target.c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// The file under the backup name could not take its name back: it goes to the cache folder, and
+// the outcome names it there.
+SaveOutcome Damaged(DWORD failure, const std::wstring& backup, const std::wstring& target) {
+  return {SaveState::kPossiblyDamaged, SystemReason(static_cast<int>(failure)),
+          KeepAside(backup, target)};
+}
+
 // An existing file: the temporary file's content takes its place. ReplaceFileW keeps the old
-// file's attributes and security settings on the new content.
+// file's attributes and security settings on the new content, and the old file itself under a
+// backup name. No call swaps two names in one step, so a program could write between the check
+// and the replace: the file that came out is looked at, and one that is not the file read goes
+// back in place.
 SaveOutcome ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& target,
                                 std::span<const std::string_view> pieces,
                                 const std::optional<FileStamp>& expected) {
-  if (ReplaceFileW(target.path.c_str(), tempName.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                   nullptr, nullptr)) {
-    return {};
+  const std::wstring backup = FreeBackupName(target.path);
+  if (detail::BeforeReplace()) {
+    detail::BeforeReplace()();
   }
-  DWORD failure = GetLastError();
-  if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
-      failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-    // The old file is already out of the way; put the new content in its place.
-    if (MoveFileExW(tempName.c_str(), target.path.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return {};
+  if (!ReplaceFileW(target.path.c_str(), tempName.c_str(), backup.c_str(),
+                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    const DWORD failure = GetLastError();
+    DeleteFileW(tempName.c_str());
+    if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      // The old file was moved out of the way, the new content not moved in: the old goes back.
+      return PutBack(backup, target.path, 0) ? Failed(failure)
+                                             : Damaged(GetLastError(), backup, target.path);
     }
-    failure = GetLastError();
-    return {SaveState::kPossiblyDamaged,
-            SystemReason(static_cast<int>(failure)) + " (the new content is in " +
-                Utf8Of(std::filesystem::path(tempName)) + ")",
-            ""};
+    // The file may have been opened by another program since it was inspected.
+    if (HeldByAnotherProgram(failure)) {
+      return WriteInPlace(target.path, pieces, expected);
+    }
+    return Failed(failure);
   }
-  DeleteFileW(tempName.c_str());
-  // The file may have been opened by another program since it was inspected.
-  if (HeldByAnotherProgram(failure)) {
-    return WriteInPlace(target.path, pieces, expected);
+  switch (Compare(backup, expected)) {
+    case CameOut::kAsRead:
+      DeleteFileW(backup.c_str());
+      return {};
+    case CameOut::kGone:
+      // Only another instance's clean-up moves a backup away, and it keeps it in the cache folder.
+      return {};
+    case CameOut::kChanged:
+      if (!PutBack(backup, target.path, MOVEFILE_REPLACE_EXISTING)) {
+        return Damaged(GetLastError(), backup, target.path);
+      }
+      return {SaveState::kFileChanged, kChangedSinceRead, ""};
+    case CameOut::kHeld:
+      // Its writes go to the file it holds: that one comes back and is written where it stands.
+      if (!PutBack(backup, target.path, MOVEFILE_REPLACE_EXISTING)) {
+        return Damaged(GetLastError(), backup, target.path);
+      }
+      return WriteInPlace(target.path, pieces, expected);
   }
-  return Failed(failure);
+  return {};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "platform/registry.hpp"
 #include "test_support.hpp"
 #include "win/about_window.hpp"
+#include "win/accessible_names.hpp"
 #include "win/dpi.hpp"
 #include "win/main_window.hpp"
 #include "win/wide_text.hpp"
@@ -27,6 +29,8 @@
 
 // After our headers: windows.h defines macros that clash with names of ours.
 #include <windows.h>
+// Needs windows.h first.
+#include <oleacc.h>
 
 namespace zorvia::win {
 namespace {
@@ -602,6 +606,145 @@ TEST_F(WinTest, TabWalksTheControlsInTabOrderAndFocusStartsOnClearViewHelp) {
   EXPECT_EQ(prompts.messages[0].message.title, "Screen Resolution");
 }
 
+// The names the windows gave their controls for screen readers, recorded in place of the
+// system's annotations, which Wine's oleacc does not take; and whether a reader runs.
+std::map<HWND, std::wstring> g_givenNames;  // NOLINT: written by the recording call below
+bool g_readerRunning = false;               // NOLINT: the flag the windows read
+
+void RecordNames(std::span<const ControlName> names) {
+  for (const ControlName& row : names) {
+    g_givenNames[row.control] = row.name;
+  }
+}
+
+// Records the names for one test, with no screen reader running until the test says so, and
+// puts the system's side back after it.
+class AssistiveTechnologyScope {
+ public:
+  AssistiveTechnologyScope()
+      : previous_(SetAssistiveTechnology({[] { return g_readerRunning; }, &RecordNames})) {
+    g_givenNames.clear();
+    g_readerRunning = false;
+  }
+  AssistiveTechnologyScope(const AssistiveTechnologyScope&) = delete;
+  AssistiveTechnologyScope& operator=(const AssistiveTechnologyScope&) = delete;
+  ~AssistiveTechnologyScope() { SetAssistiveTechnology(previous_); }
+
+ private:
+  AssistiveTechnology previous_;
+};
+
+// What a screen reader hears as `control`'s name: the name given to it, which stands in place of
+// the one the system finds, or else the system's, read through MSAA.
+std::string HeardName(HWND control) {
+  if (const auto given = g_givenNames.find(control); given != g_givenNames.end()) {
+    return Narrow(given->second);
+  }
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&object)))) {
+    return "(no accessible object)";
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::string heard =
+      SUCCEEDED(object->get_accName(self, &name)) && name != nullptr ? Narrow(name) : "(no name)";
+  SysFreeString(name);
+  object->Release();
+  return heard;
+}
+
+// A tool asks the window for its accessible object, as a screen reader does.
+void AskForAccessibleObject(HWND window) {
+  IAccessible* object = nullptr;
+  if (SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                           IID_IAccessible, reinterpret_cast<void**>(&object)))) {
+    object->Release();
+  }
+}
+
+TEST_F(WinTest, ScreenReadersHearEachControlByItsLabelAndEachSwatchWithItsColour) {
+  const AssistiveTechnologyScope scope;
+  window = Open();
+  ASSERT_NE(window, nullptr);
+  // With no screen reader running, nothing is named (and no COM loaded) until a tool asks.
+  EXPECT_TRUE(g_givenNames.empty());
+  AskForAccessibleObject(window->hwnd());
+
+  const struct {
+    const char* control;
+    const char* name;
+  } rows[] = {
+      {"Text1", "Pickpocket"},
+      {"Text14", "Enchanting"},
+      {"Text3", "Screen width"},
+      {"Text23", "Screen height"},
+      {"Text24", "Current screenshot number"},
+      {"Combo1", "F5"},
+      {"Combo8", "Shift-F8"},
+      {"CVCheck", "Enable Clear Views"},
+      {"ScrollCheck", "Smooth Scrolling"},
+      {"ClearViewHelp", "More Information: Clear View"},
+      {"Command1", "More Information: Skill Priorities"},
+      {"Command4", "More Information: Screen Resolution"},
+      {"Command5", "More Information: Screenshots"},
+      {"Command6", "More Information: UI Effects"},
+      {"Command7", "More Information: Misc."},
+      {"Command8_2", "Yells: red, 255 0 0"},
+      {"Command8_1", "Misc Info: black, 0 0 0"},
+      {"Frame5", "Hotkeys"},
+      {"Command3", "Save Changes"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(HeardName(Find(row.control)), row.name) << row.control;
+  }
+  // The focus is in a hotkey box's text field while the box has it.
+  COMBOBOXINFO parts{};
+  parts.cbSize = sizeof(parts);
+  ASSERT_NE(GetComboBoxInfo(Find("Combo1"), &parts), FALSE);
+  EXPECT_EQ(HeardName(parts.hwndItem), "F5");
+
+  // A swatch's name follows its colour when one is picked and when the file's comes back.
+  prompts.colourAnswer = 0x00FF0000U;
+  Click("Command8_2");
+  EXPECT_EQ(HeardName(Find("Command8_2")), "Yells: blue, 0 0 255");
+  Click("Command2");  // Revert
+  EXPECT_EQ(HeardName(Find("Command8_2")), "Yells: red, 255 0 0");
+
+  // About names its picture, which shows no text, once it is asked in turn.
+  Menu("MenuAbout");
+  HWND about = OpenAboutWindow();
+  ASSERT_NE(about, nullptr);
+  HWND icon = GetDlgItem(about, about::ControlId(*about::FindControl("picIcon")));
+  EXPECT_EQ(g_givenNames.count(icon), 0U);
+  AskForAccessibleObject(about);
+  EXPECT_EQ(HeardName(icon), "Zorvia Utilities icon");
+}
+
+TEST_F(WinTest, WhereAScreenReaderRunsOrStartsTheNamesAreGivenWithoutAsking) {
+  const AssistiveTechnologyScope scope;
+  g_readerRunning = true;
+  window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(HeardName(Find("Combo1")), "F5");
+  Menu("MenuAbout");
+  EXPECT_EQ(
+      HeardName(GetDlgItem(OpenAboutWindow(), about::ControlId(*about::FindControl("picIcon")))),
+      "Zorvia Utilities icon");
+  DestroyWindow(OpenAboutWindow());
+
+  g_readerRunning = false;
+  g_givenNames.clear();
+  window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(g_givenNames.empty());
+  g_readerRunning = true;
+  SendMessageW(window->hwnd(), WM_SETTINGCHANGE, SPI_SETSCREENREADER, 0);
+  EXPECT_EQ(HeardName(Find("Combo1")), "F5");
+}
+
 TEST_F(WinTest, AboutIsOneOwnedPeerWithItsTextsAndPlaces) {
   Menu("MenuAbout");
   HWND about = OpenAboutWindow();
@@ -842,6 +985,79 @@ TEST_F(WinTest, AboutShowsTheIconImageOfItsDpiSizedToItsBox) {
     EXPECT_EQ(corner.y - outer.top, 2 * dpi / 96);
     DestroyWindow(about);
   }
+}
+
+// Where About and its parts stand and what they show at, read back from the windows.
+struct AboutGeometry {
+  RECT frame{};
+  RECT client{};
+  std::vector<RECT> controls;
+  int iconSide = 0;
+  LONG fontHeight = 0;
+
+  explicit AboutGeometry(HWND about) {
+    GetWindowRect(about, &frame);
+    GetClientRect(about, &client);
+    for (const about::ControlRow& row : about::Controls()) {
+      HWND control = row.name == about::kDefaultButton ? GetDlgItem(about, IDOK)
+                                                       : GetDlgItem(about, about::ControlId(row));
+      RECT rect{};
+      GetWindowRect(control, &rect);
+      controls.push_back(rect);
+      if (row.kind == about::Kind::Icon) {
+        ICONINFO info{};
+        GetIconInfo(reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0)), &info);
+        BITMAP colour{};
+        GetObjectW(info.hbmColor, sizeof(colour), &colour);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        iconSide = colour.bmWidth;
+      }
+    }
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(about, IDOK), WM_GETFONT, 0, 0)),
+               sizeof(font), &font);
+    fontHeight = font.lfHeight;
+  }
+};
+
+void ExpectSameRect(const RECT& shown, const RECT& expected, const char* what) {
+  EXPECT_EQ((Box{shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top}),
+            (Box{expected.left, expected.top, expected.right - expected.left,
+                 expected.bottom - expected.top}))
+      << what;
+}
+
+// Moved to a monitor at 192 DPI, About is laid out as if it had been made there, where the system
+// suggests.
+TEST_F(WinTest, AboutMovedToAnotherDpiLaysOutAsIfMadeThere) {
+  if (SystemDpi() == 192) {
+    GTEST_SKIP() << "the system is at 192 DPI already";
+  }
+  const ProcLookupScope scope(&WindowsAt192);
+  Menu("MenuAbout");
+  ASSERT_NE(OpenAboutWindow(), nullptr);
+  const AboutGeometry made(OpenAboutWindow());
+  DestroyWindow(OpenAboutWindow());
+
+  {
+    const ProcLookupScope systemDpi(&SystemProcLookup);
+    Menu("MenuAbout");
+  }
+  HWND about = OpenAboutWindow();
+  ASSERT_NE(about, nullptr);
+  ASSERT_NE(AboutGeometry(about).iconSide, made.iconSide);
+  RECT suggested = made.frame;
+  SendMessageW(about, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  const AboutGeometry moved(about);
+  ExpectSameRect(moved.frame, made.frame, "frame");
+  ExpectSameRect(moved.client, made.client, "client area");
+  ASSERT_EQ(moved.controls.size(), made.controls.size());
+  for (std::size_t i = 0; i < made.controls.size(); ++i) {
+    ExpectSameRect(moved.controls[i], made.controls[i], about::Controls()[i].name);
+  }
+  EXPECT_EQ(moved.iconSide, made.iconSide);
+  EXPECT_EQ(moved.fontHeight, made.fontHeight);
 }
 
 // Registry values in the test's Wine prefix, removed again at the end.

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -176,6 +178,84 @@ TEST_F(WindowsFilesTest, DeviceIsNotAFile) {
   EXPECT_TRUE(Names().empty());
 }
 
+// ---- Another program writing between the last check and the replace ----
+
+const std::string kOld = "[s]\r\nk=1\r\n; the game's\r\n";
+const std::string kNew = "[s]\r\nk=22\r\n; the game's\r\n";
+const std::string kTheirs = "[s]\r\nk=1\r\n; the game's, written just now\r\n";
+
+// What another program does to the file just before the replace; it returns the handle it
+// keeps open, if any.
+struct RaceRow {
+  const char* name;
+  std::function<HANDLE(const std::string& ini)> write;
+  os::SaveState state;
+  std::string after;
+};
+
+TEST_F(WindowsFilesTest, ReplaceNeverUndoesAWriteAfterTheCheck) {
+  const RaceRow rows[] = {
+      {"nobody", [](const std::string&) { return INVALID_HANDLE_VALUE; }, os::SaveState::kSaved,
+       "[s]\r\nk=22\r\n"},
+      {"written where it stands",
+       [](const std::string& ini) {
+         WriteBytes(ini, kTheirs);
+         return INVALID_HANDLE_VALUE;
+       },
+       os::SaveState::kFileChanged, kTheirs},
+      {"replaced by a new file",
+       [](const std::string& ini) {
+         WriteBytes(ini + ".new", kTheirs);
+         EXPECT_TRUE(
+             MoveFileExW(Wide(ini + ".new").c_str(), Wide(ini).c_str(), MOVEFILE_REPLACE_EXISTING));
+         return INVALID_HANDLE_VALUE;
+       },
+       os::SaveState::kFileChanged, kTheirs},
+      // Sharing deletion, the replace goes ahead; the program's writes would go to the file that
+      // came out, so that one comes back and takes the new content where it stands.
+      {"held open for writing",
+       [](const std::string& ini) {
+         return CreateFileW(Wide(ini).c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+       },
+       os::SaveState::kSaved, "[s]\r\nk=22\r\n"},
+  };
+  for (const RaceRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(ini_, kOld);
+    const auto read = os::CurrentStamp(ini_);
+    ASSERT_TRUE(read);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    std::optional<os::FileStamp> written;
+    os::detail::BeforeReplace() = [&] {
+      held = row.write(ini_);
+      if (const auto now = os::CurrentStamp(ini_)) {
+        written = now.value();
+      }
+    };
+    const std::array<std::string_view, 1> pieces = {"[s]\r\nk=22\r\n"};
+    const os::SaveOutcome outcome = os::SaveFileContents(ini_, pieces, read.value());
+    os::detail::BeforeReplace() = nullptr;
+    if (held != INVALID_HANDLE_VALUE) {
+      // What the program writes through its handle still reaches the file of that name.
+      BY_HANDLE_FILE_INFORMATION info{};
+      EXPECT_TRUE(GetFileInformationByHandle(held, &info));
+      EXPECT_EQ((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                os::CurrentStamp(ini_).value().fileId);
+      CloseHandle(held);
+    }
+    EXPECT_EQ(outcome.state, row.state) << outcome.reason;
+    EXPECT_EQ(ReadBytes(ini_), row.after);
+    if (row.state == os::SaveState::kFileChanged) {
+      // Their file itself came back, not a copy: the same file, size and last-write time.
+      ASSERT_TRUE(written);
+      EXPECT_EQ(os::CurrentStamp(ini_).value(), *written);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"zorvia.ini"});
+  }
+}
+
 // ---- In-place saves that were killed ----
 
 // An in-place save's journal lives in %LOCALAPPDATA%\zorvia-utilities; the tests move that into
@@ -217,9 +297,6 @@ class KilledInPlaceSaveTest : public WindowsFilesTest {
 
   std::optional<std::wstring> savedLocal_;
 };
-
-const std::string kOld = "[s]\r\nk=1\r\n; the game's\r\n";
-const std::string kNew = "[s]\r\nk=22\r\n; the game's\r\n";
 
 // The file as a killed save left it (or as another program wrote it since), and what the next
 // read, or a save that had read the file before, finds.
@@ -350,6 +427,23 @@ TEST_F(KilledInPlaceSaveTest, SaveKilledInsideTheWriteIsPutBackByTheNextRead) {
   EXPECT_EQ(read.bytes.view(), kOld);
   EXPECT_FALSE(fs::exists(journal));
   EXPECT_THAT(Names(), ::testing::UnorderedElementsAre("local", "zorvia.ini"));
+}
+
+// A replace killed after moving the old file out of the way leaves it under its backup name;
+// it may be another program's write the save was about to put back, so the clean-up keeps it.
+TEST_F(KilledInPlaceSaveTest, CleanUpKeepsAKilledReplacesBackupInTheCacheFolder) {
+  WriteBytes(ini_, kNew);
+  WriteBytes(dir_.File(".zorvia.ini.123.bak"), kOld);
+  WriteBytes(dir_.File(".zorvia.ini.456.tmp"), "[s]\r\nk=3\r\n");
+  os::RemoveLeftoverTemporaries(ini_);
+  EXPECT_THAT(Names(), ::testing::UnorderedElementsAre("local", "zorvia.ini"));
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(dir_.path() / "local" / "zorvia-utilities")) {
+    EXPECT_EQ(entry.path().extension(), ".old");
+    kept.push_back(ReadBytes(entry.path().string()));
+  }
+  EXPECT_EQ(kept, std::vector<std::string>{kOld});
+  EXPECT_EQ(ReadBytes(ini_), kNew);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "win/about_window.hpp"
 
 #include <string>
+#include <vector>
 
 #include "editor/about_layout.hpp"
 #include "editor/twips.hpp"
+#include "win/accessible_names.hpp"
 #include "win/dpi.hpp"
 #include "win/icon_box.hpp"
 #include "win/wide_text.hpp"
@@ -33,6 +35,8 @@ struct AboutState {
   HFONT font = nullptr;
   HICON icon = nullptr;
   HWND lastFocus = nullptr;
+  HINSTANCE instance = nullptr;
+  bool named = false;  // its controls have their names for screen readers
   Prompts* prompts = nullptr;
   const sysinfo::Tools* tools = nullptr;
 };
@@ -101,6 +105,48 @@ LRESULT CALLBACK IconProc(HWND icon, UINT message, WPARAM wParam, LPARAM lParam,
   return DefSubclassProc(icon, message, wParam, lParam);
 }
 
+// Lays the dialog out at `dpi` from the twips table: its font, its picture at the size for the
+// DPI, its controls and its client area, at `origin` on the screen or where it stands.
+void LayOutAbout(HWND dialog, int dpi, const POINT* origin) {
+  HFONT old = g_about.font;
+  g_about.font = CreateWindowFont(dpi);
+  const int iconSide = IconSideForDpi(kAboutIconSide, dpi);
+  g_about.icon = ProgramIcon(g_about.instance, iconSide);
+  FitClientArea(dialog, TwipsToPixels(about::kClientWidth, dpi),
+                TwipsToPixels(about::kClientHeight, dpi), dpi, origin);
+  for (const ControlRow& row : about::Controls()) {
+    HWND control = GetDlgItem(dialog, IdOf(row));
+    const Box px = TwipsToPixels(row.Twips(), dpi);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_about.font), FALSE);
+    if (row.kind == Kind::Icon) {
+      // Setting the icon sizes the box to it; the box keeps its place and size below.
+      SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(g_about.icon), 0);
+    }
+    SetWindowPos(control, nullptr, px.left, px.top, px.width, px.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (row.kind == Kind::Icon) {
+      FrameIconBox(control, iconSide);
+    }
+  }
+  if (old != nullptr) {
+    DeleteObject(old);
+  }
+  InvalidateRect(dialog, nullptr, TRUE);
+}
+
+// Gives the controls that show no text of their own their names for screen readers, once.
+void NameAbout(HWND dialog) {
+  if (g_about.named) {
+    return;
+  }
+  g_about.named = true;
+  std::vector<ControlName> names;
+  for (const about::AccessibleName& row : about::AccessibleNames()) {
+    names.push_back({GetDlgItem(dialog, IdOf(*about::FindControl(row.control))), Widen(row.name)});
+  }
+  NameControls(names);
+}
+
 void StartSysInfo(HWND dialog) {
   if (sysinfo::StartSysInfo(*g_about.tools)) {
     g_about.prompts->ShowMessage(dialog, about::SysInfoUnavailableMessage());
@@ -108,6 +154,9 @@ void StartSysInfo(HWND dialog) {
 }
 
 LRESULT CALLBACK AboutProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (NamesAskedFor(message, wParam) && hwnd == g_about.hwnd) {
+    NameAbout(hwnd);
+  }
   switch (message) {
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
@@ -127,6 +176,9 @@ LRESULT CALLBACK AboutProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_DRAWITEM:
       DrawLine(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
+    case WM_DPICHANGED:
+      FollowDpiChange(hwnd, wParam, lParam, [hwnd](int dpi) { LayOutAbout(hwnd, dpi, nullptr); });
+      return 0;
     case WM_ACTIVATE:
       if (KeepFocusAcrossActivation(hwnd, wParam, g_about.lastFocus)) {
         return 0;
@@ -137,6 +189,7 @@ LRESULT CALLBACK AboutProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       g_about.font = nullptr;
       g_about.hwnd = nullptr;
       g_about.lastFocus = nullptr;
+      g_about.named = false;
       NoteWindowClosed();
       return 0;
     default:
@@ -144,9 +197,9 @@ LRESULT CALLBACK AboutProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-void BuildControls(HWND dialog, HINSTANCE instance, int dpi, int iconSide) {
+// Makes the controls; the layout places them.
+void BuildControls(HWND dialog) {
   for (const ControlRow& row : about::Controls()) {
-    const Box px = TwipsToPixels(row.Twips(), dpi);
     const wchar_t* windowClass = L"STATIC";
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD exStyle = 0;
@@ -167,16 +220,10 @@ void BuildControls(HWND dialog, HINSTANCE instance, int dpi, int iconSide) {
         style |= SS_OWNERDRAW;
         break;
     }
-    HWND control = CreateWindowExW(
-        exStyle, windowClass, Widen(row.text).c_str(), style, px.left, px.top, px.width, px.height,
-        dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(row))), instance, nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_about.font), FALSE);
+    HWND control = CreateWindowExW(exStyle, windowClass, Widen(row.text).c_str(), style, 0, 0, 0, 0,
+                                   dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(row))),
+                                   g_about.instance, nullptr);
     if (row.kind == Kind::Icon) {
-      SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(g_about.icon), 0);
-      // Setting the icon sizes the box to it; the box keeps its place and size.
-      SetWindowPos(control, nullptr, px.left, px.top, px.width, px.height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      FrameIconBox(control, iconSide);
       SetWindowSubclass(control, &IconProc, 0, 0);
     }
   }
@@ -225,17 +272,13 @@ HWND OpenAbout(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools
   }
   HWND owner = OwnerWindow(instance);
   const int dpi = WindowDpi(owner);
-  const int iconSide = IconSideForDpi(kAboutIconSide, dpi);
   g_about.prompts = &prompts;
   g_about.tools = &tools;
-  g_about.font = CreateWindowFont(dpi);
-  g_about.icon = ProgramIcon(instance, iconSide);
+  g_about.instance = instance;
 
   HWND dialog = CreateWindowExW(kAboutExStyle, kAboutClass, L"", kAboutStyle, 0, 0, 0, 0, owner,
                                 nullptr, instance, nullptr);
   if (dialog == nullptr) {
-    DeleteObject(g_about.font);
-    g_about.font = nullptr;
     return nullptr;
   }
   // The window menu offers only Move and Close, as for a fixed dialog frame.
@@ -243,13 +286,15 @@ HWND OpenAbout(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools
   for (const UINT item : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
     DeleteMenu(system, item, MF_BYCOMMAND);
   }
-  // The client area at its place from the top-left corner of the screen.
-  const POINT origin{TwipsToPixels(about::kClientLeft, dpi), TwipsToPixels(about::kClientTop, dpi)};
-  FitClientArea(dialog, TwipsToPixels(about::kClientWidth, dpi),
-                TwipsToPixels(about::kClientHeight, dpi), dpi, &origin);
   g_about.hwnd = dialog;
   NoteWindowOpened();
-  BuildControls(dialog, instance, dpi, iconSide);
+  BuildControls(dialog);
+  // The client area at its place from the top-left corner of the screen.
+  const POINT origin{TwipsToPixels(about::kClientLeft, dpi), TwipsToPixels(about::kClientTop, dpi)};
+  LayOutAbout(dialog, dpi, &origin);
+  if (NamesWanted()) {
+    NameAbout(dialog);
+  }
   Form_Load(dialog);
   ShowWindow(dialog, SW_SHOWNORMAL);
   SetForegroundWindow(dialog);

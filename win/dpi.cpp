@@ -109,4 +109,12 @@ void FitClientArea(HWND window, int width, int height, int dpi, const POINT* ori
   }
 }
 
+void FollowDpiChange(HWND window, WPARAM wParam, LPARAM lParam,
+                     const std::function<void(int dpi)>& layOut) {
+  layOut(HIWORD(wParam));
+  const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+  SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace zorvia::win

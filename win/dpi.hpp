@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <windows.h>
 
 // The DPI a window is shown at and the sizes that follow from it, on every system from Windows 7
@@ -15,6 +17,14 @@ using ProcLookup = FARPROC (*)(const wchar_t* library, const char* name);
 // The system's own: a function of a DLL the process has loaded, or else of one loaded from the
 // system folder (never from the current directory, which is the game's).
 [[nodiscard]] FARPROC SystemProcLookup(const wchar_t* library, const char* name);
+
+// A function of a system DLL through SystemProcLookup, typed as its header declares it; null where
+// the system lacks it. For libraries the program is not to load until they are wanted.
+template <typename Call>
+[[nodiscard]] Call SystemCall(const wchar_t* library, const char* name) {
+  // Through the untyped function pointer, which converts to any other function pointer.
+  return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(SystemProcLookup(library, name)));
+}
 
 // Puts `lookup` in place of the one in use and gives back the one before: tests run the
 // fallback path with one that finds nothing.
@@ -38,5 +48,10 @@ bool AdjustWindowRectForDpi(RECT& rect, DWORD style, bool menu, DWORD exStyle, i
 // with the client area's top-left corner at `origin` on the screen, or where the window stands
 // when `origin` is null.
 void FitClientArea(HWND window, int width, int height, int dpi, const POINT* origin = nullptr);
+
+// Answers WM_DPICHANGED (its `wParam` and `lParam`): `layOut` lays the window out again at the
+// new DPI, which sizes it, and the window moves to the top-left corner the system suggests.
+void FollowDpiChange(HWND window, WPARAM wParam, LPARAM lParam,
+                     const std::function<void(int dpi)>& layOut);
 
 }  // namespace zorvia::win

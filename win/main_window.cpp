@@ -4,11 +4,13 @@
 #include <variant>
 #include <vector>
 
+#include "editor/colour_words.hpp"
 #include "editor/form1_layout.hpp"
 #include "editor/overloaded.hpp"
 #include "editor/twips.hpp"
 #include "platform/files.hpp"
 #include "win/about_window.hpp"
+#include "win/accessible_names.hpp"
 #include "win/dpi.hpp"
 #include "win/painting.hpp"
 #include "win/wide_text.hpp"
@@ -73,6 +75,15 @@ std::vector<const ControlRow*> CreationOrder() {
   return order;
 }
 
+// The name the shared table gives `control`.
+const std::string& AccessibleNameOf(std::string_view control) {
+  static const std::vector<form1::AccessibleName> kNames = form1::AccessibleNames();
+  return std::find_if(
+             kNames.begin(), kNames.end(),
+             [control](const form1::AccessibleName& row) { return row.control == control; })
+      ->name;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, Prompts& prompts, const sysinfo::Tools& tools)
@@ -129,6 +140,9 @@ Status MainWindow::Open(const ActionList& actions, const EditorFields& fields) {
                  os::SystemReason(static_cast<int>(GetLastError()))};
   }
   FillHotkeyLists(actions);
+  if (NamesWanted()) {
+    GiveNames();
+  }
   return std::nullopt;
 }
 
@@ -147,6 +161,9 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 }
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (NamesAskedFor(message, wParam)) {
+    GiveNames();
+  }
   switch (message) {
     case WM_CREATE:
       NoteWindowOpened();
@@ -178,14 +195,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
       DrawSwatch(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
-    case WM_DPICHANGED: {
-      // Laid out again at the new DPI, which sizes the window; it moves where the system says.
-      LayOut(HIWORD(wParam));
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+      FollowDpiChange(hwnd_, wParam, lParam, [this](int dpi) { LayOut(dpi); });
       return 0;
-    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) {
         controller().Activated();  // the game may have written the file meanwhile
@@ -451,8 +463,9 @@ HWND MainWindow::Control(std::string_view name) const {
 HWND MainWindow::About() const { return OpenAboutWindow(); }
 
 void MainWindow::ShowFields(const EditorFields& fields) {
-  // What a control shows already is left alone: each change is drawn, and under Wine each
-  // drawing is asked of its server, while the controls are made showing the first load.
+  // A text, check or hotkey box that shows its value already is left alone: each change is
+  // drawn, and under Wine each drawing is asked of its server, while the controls are made
+  // showing the first load.
   filling_ = true;
   for (const Binding& row : form1::Bindings()) {
     HWND control = Control(row.control);
@@ -474,11 +487,8 @@ void MainWindow::ShowFields(const EditorFields& fields) {
                      keptValues_[row.control] = (fields.*hotkey).keptValue;
                    },
                    [&](SwatchIndex swatch) {
-                     const SwatchColour colour = fields.Command8.at(swatch.index) & 0x00FFFFFFU;
-                     if (swatches_.at(swatch.index) != colour) {
-                       swatches_.at(swatch.index) = colour;
-                       InvalidateRect(control, nullptr, TRUE);
-                     }
+                     const SwatchColour colour = fields.Command8.at(swatch.index);
+                     ShowSwatch(swatch.index, colour);
                    },
                },
                row.member);
@@ -640,7 +650,38 @@ void MainWindow::DrawSwatch(const DRAWITEMSTRUCT& item) const {
 
 void MainWindow::ShowSwatch(std::size_t index, SwatchColour colour) {
   swatches_.at(index) = colour & 0x00FFFFFFU;
-  InvalidateRect(Control(form1::FindSwatch(index)->name), nullptr, TRUE);
+  const char* name = form1::FindSwatch(index)->name;
+  HWND swatch = Control(name);
+  // The swatch draws no text: its text is its name, which says its colour.
+  SetWindowTextW(swatch,
+                 Widen(NameWithColour(AccessibleNameOf(name), swatches_.at(index))).c_str());
+  InvalidateRect(swatch, nullptr, TRUE);
+}
+
+void MainWindow::GiveNames() {
+  // A tool may ask while the window is still being made, before its controls are.
+  if (named_ || Control(form1::FocusOrder().front()->name) == nullptr) {
+    return;
+  }
+  named_ = true;
+  std::vector<ControlName> names;
+  for (const form1::AccessibleName& row : form1::AccessibleNames()) {
+    const ControlRow* control = form1::FindControl(row.control);
+    if (control->kind == Kind::Swatch) {
+      continue;  // named by its text
+    }
+    HWND hwnd = Control(row.control);
+    const std::wstring name = Widen(row.name);
+    names.push_back({hwnd, name});
+    // A hotkey box's text field has the focus on the box's behalf: a reader names it alike.
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof(parts);
+    if (control->kind == Kind::Hotkey && GetComboBoxInfo(hwnd, &parts) != FALSE &&
+        parts.hwndItem != nullptr) {
+      names.push_back({parts.hwndItem, name});
+    }
+  }
+  NameControls(names);
 }
 
 void MainWindow::OpenAbout() { win::OpenAbout(instance_, prompts(), tools_); }

@@ -81,6 +81,8 @@ class MainWindow final : public Form1Window<HWND> {
   void OnHotkeyUpdated(HWND combo);
   static LRESULT CALLBACK HotkeyFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
   void DrawSwatch(const DRAWITEMSTRUCT& item) const;
+  // Gives the controls their names for screen readers, once.
+  void GiveNames();
 
   // The rest of the view the controller works on.
   void ShowSwatch(std::size_t index, SwatchColour colour) override;
@@ -101,6 +103,7 @@ class MainWindow final : public Form1Window<HWND> {
   bool filling_ = false;       // copying the state into the controls: no handler is to run
   HWND typingInto_ = nullptr;  // the hotkey field a character is being typed into, if any
   bool exitRequested_ = false;
+  bool named_ = false;  // the controls have their names for screen readers
   HWND lastFocus_ = nullptr;
   std::map<std::string, std::string, std::less<>> keptValues_;  // per hotkey box
   std::array<SwatchColour, 7> swatches_{};

@@ -23,8 +23,7 @@ namespace {
 // Null where the system lacks the call.
 template <typename Call>
 Call Late(const wchar_t* library, const char* name) {
-  // Through the untyped function pointer, which converts to any other function pointer.
-  return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(SystemProcLookup(library, name)));
+  return SystemCall<Call>(library, name);
 }
 
 constexpr const wchar_t* kOle32 = L"ole32.dll";
