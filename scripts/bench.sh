@@ -10,8 +10,8 @@
 #   runs; SETTINGS_REPETITIONS (9) repetitions of each settings benchmark, in random interleaved
 #   order; SETTINGS_FILTER, a Google Benchmark regular expression (every benchmark by default);
 #   GAME_REPETITIONS (9) repetitions of the game-folder search in generated home folders;
-#   PROCESS_ROUNDS (6) rounds of hyperfine of a load as a whole process beside a process that
-#   reads the file once, per file size, each RUNS_PER_ROUND runs of both.
+#   PROCESS_ROUNDS (6) rounds of a load as a whole process beside a process that reads the file
+#   once, per file size, each PROCESS_PAIRS (50) runs of the two taking turns.
 #   WINDOWS_ROUNDS (6) rounds of hyperfine of the Windows program's start-up beside its bare
 #   window under Wine, each RUNS_PER_ROUND runs of both, and WINDOWS_MEMORY_PAIRS (10) paired
 #   peak-memory runs of the two.
@@ -30,6 +30,7 @@ SETTINGS_REPETITIONS="${SETTINGS_REPETITIONS:-9}"
 SETTINGS_FILTER="${SETTINGS_FILTER:-.}"
 GAME_REPETITIONS="${GAME_REPETITIONS:-9}"
 PROCESS_ROUNDS="${PROCESS_ROUNDS:-6}"
+PROCESS_PAIRS="${PROCESS_PAIRS:-50}"
 WINDOWS_ROUNDS="${WINDOWS_ROUNDS:-6}"
 WINDOWS_MEMORY_PAIRS="${WINDOWS_MEMORY_PAIRS:-10}"
 
@@ -154,8 +155,11 @@ for size in 2KiB:2048 100KiB:102400 1MiB:1048576 100MiB:104857600; do
   fi
   file="$work/process-$name.ini"
   "$loader" make "$bytes" "$file"
-  paired_rounds "$PROCESS_ROUNDS" "$work/process-$name" read "$loader read $file" \
-    load "$loader load $file"
+  # The two processes take turns run by run: a few milliseconds each, they drift apart by more
+  # than they differ when each is run many times in a row.
+  for round in $(seq "$PROCESS_ROUNDS"); do
+    "$loader" pairs "$PROCESS_PAIRS" "$file" "$work/process-$name-$round.json"
+  done
   rm -f "$file"
 done
 
