@@ -116,29 +116,47 @@ paired_rounds "$STARTUP_ROUNDS" "$work/startup" bare "$bare" startup "$startup"
 if ((MEMORY_PAIRS > 0)); then
   echo "== peak memory: $MEMORY_PAIRS pairs"
 fi
-# Maximum resident set size in KiB, as /usr/bin/time -v reports it; the last line of its output.
-peak() { (cd "$game" && /usr/bin/time -f '%M' "$1" 2>&1 >/dev/null | tail -n 1); }
-: >"$work/memory.txt"
-for pair in $(seq "$MEMORY_PAIRS"); do
-  if ((pair % 2)); then
-    b="$(peak "$bare")" s="$(peak "$startup")"
-  else
-    s="$(peak "$startup")" b="$(peak "$bare")"
+# Maximum resident set size in KiB of the command given, run in the game folder, as GNU time
+# reports it; the last line of its output.
+peak() { (cd "$game" && /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1); }
+# PAIRS peak sizes of a floor and a program, which goes first changing every pair, a line
+# "floor program" each in OUTPUT; LAUNCHER (may be empty) runs both:
+#   paired_peaks PAIRS OUTPUT LAUNCHER FLOOR PROGRAM
+paired_peaks() {
+  local pairs="$1" output="$2" floor program pair
+  local -a launcher=()
+  if [ -n "$3" ]; then launcher=("$3"); fi
+  : >"$output"
+  for pair in $(seq "$pairs"); do
+    if ((pair % 2)); then
+      floor="$(peak "${launcher[@]}" "$4")" program="$(peak "${launcher[@]}" "$5")"
+    else
+      program="$(peak "${launcher[@]}" "$5")" floor="$(peak "${launcher[@]}" "$4")"
+    fi
+    echo "$floor $program" >>"$output"
+  done
+}
+paired_peaks "$MEMORY_PAIRS" "$work/memory.txt" "" "$bare" "$startup"
+
+# A Google Benchmark program in random interleaved order, its results in NAME.json:
+#   google_benchmark NAME PROGRAM REPETITIONS [ARGUMENT...]
+google_benchmark() {
+  local name="$1" program="$2" repetitions="$3"
+  shift 3
+  if ! TMPDIR="$work" "$program" "$@" \
+    --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$work/$name.json" --benchmark_out_format=json \
+    --benchmark_min_time=0.2 >"$work/$name.log" 2>&1; then
+    cat "$work/$name.log" >&2
+    exit 1
   fi
-  echo "$b $s" >>"$work/memory.txt"
-done
+}
 
 if ((SETTINGS_REPETITIONS > 0)); then
   echo "== settings load and save: $SETTINGS_REPETITIONS repetitions, interleaved"
-  if ! TMPDIR="$work" "$BIN/zorvia-bench-settings" \
-    --benchmark_filter="$SETTINGS_FILTER" \
-    --benchmark_repetitions="$SETTINGS_REPETITIONS" \
-    --benchmark_enable_random_interleaving=true \
-    --benchmark_out="$work/settings.json" --benchmark_out_format=json \
-    --benchmark_min_time=0.2 >"$work/settings.log" 2>&1; then
-    cat "$work/settings.log" >&2
-    exit 1
-  fi
+  google_benchmark settings "$BIN/zorvia-bench-settings" "$SETTINGS_REPETITIONS" \
+    --benchmark_filter="$SETTINGS_FILTER"
 fi
 
 if ((PROCESS_ROUNDS > 0)); then
@@ -191,31 +209,14 @@ if ((WINDOWS_ROUNDS + WINDOWS_MEMORY_PAIRS > 0)); then
       bare "$wine $winbin/zorvia-bench-bare-window.exe" \
       startup "$wine $winbin/zorvia-bench-startup.exe"
     # Wine's loader keeps the process's id, so GNU time measures the program itself.
-    winpeak() { (cd "$game" && /usr/bin/time -f '%M' "$wine" "$1" 2>&1 >/dev/null | tail -n 1); }
-    : >"$work/winmemory.txt"
-    for pair in $(seq "$WINDOWS_MEMORY_PAIRS"); do
-      if ((pair % 2)); then
-        b="$(winpeak "$winbin/zorvia-bench-bare-window.exe")"
-        s="$(winpeak "$winbin/zorvia-bench-startup.exe")"
-      else
-        s="$(winpeak "$winbin/zorvia-bench-startup.exe")"
-        b="$(winpeak "$winbin/zorvia-bench-bare-window.exe")"
-      fi
-      echo "$b $s" >>"$work/winmemory.txt"
-    done
+    paired_peaks "$WINDOWS_MEMORY_PAIRS" "$work/winmemory.txt" "$wine" \
+      "$winbin/zorvia-bench-bare-window.exe" "$winbin/zorvia-bench-startup.exe"
   )
 fi
 
 if ((GAME_REPETITIONS > 0)); then
   echo "== game-folder search: $GAME_REPETITIONS repetitions, interleaved"
-  if ! TMPDIR="$work" "$BIN/zorvia-bench-game-folders" \
-    --benchmark_repetitions="$GAME_REPETITIONS" \
-    --benchmark_enable_random_interleaving=true \
-    --benchmark_out="$work/games.json" --benchmark_out_format=json \
-    --benchmark_min_time=0.2 >"$work/games.log" 2>&1; then
-    cat "$work/games.log" >&2
-    exit 1
-  fi
+  google_benchmark games "$BIN/zorvia-bench-game-folders" "$GAME_REPETITIONS"
 fi
 
 echo
