@@ -18,9 +18,9 @@ set_tests_properties(wine.display.start PROPERTIES FIXTURES_SETUP wine_display)
 set_tests_properties(wine.display.stop PROPERTIES FIXTURES_CLEANUP wine_display)
 
 # A test program for Windows; each case is registered with CTest on its own, found by running the
-# program under Wine after the build.
+# program under Wine after the build. PROPERTIES: more test properties for every case.
 function(zorvia_add_wine_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} gmock gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -28,5 +28,6 @@ function(zorvia_add_wine_test name)
     TEST_PREFIX "wine."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "${ZORVIA_WINE_ENV}" FIXTURES_REQUIRED wine_display TIMEOUT 120
+      ${ARG_PROPERTIES}
     DISCOVERY_TIMEOUT 180)
 endfunction()
