@@ -72,15 +72,21 @@ mkdir -p "$game" "$work/runtime"
 chmod 700 "$work/runtime"
 cp "$ROOT"/demo/magic.dat "$ROOT"/demo/skills.dat "$ROOT"/demo/zorvia.ini "$game"/
 export XDG_RUNTIME_DIR="$work/runtime"
-if [ "$BENCH_DISPLAY" = xvfb ]; then
-  # Xvfb picks a free display number itself and writes it to the descriptor given.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
+# Starts a virtual X display of its own, its number written to FILE (Xvfb picks a free one and
+# writes it to the descriptor given), and waits for it; its process id goes in started_pid.
+#   start_xvfb FILE
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1" 2>/dev/null &
+  started_pid=$!
   for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
+    [ -s "$1" ] && break
     sleep 0.1
   done
-  [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  [ -s "$1" ] || { echo "Xvfb did not start" >&2; exit 1; }
+}
+if [ "$BENCH_DISPLAY" = xvfb ]; then
+  start_xvfb "$work/display"
+  xvfb_pid="$started_pid"
   export DISPLAY=":$(head -n 1 "$work/display")"
   unset QT_QPA_PLATFORM
 else
@@ -186,13 +192,8 @@ if ((WINDOWS_ROUNDS + WINDOWS_MEMORY_PAIRS > 0)); then
   # A prefix and a virtual display of this run's own, and one Wine server kept running through
   # every run (started and warmed up first), so that no run pays for starting Wine itself.
   winbin="$ROOT/build/windows/bench/windows"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/wine-display" 2>/dev/null &
-  wine_xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/wine-display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/wine-display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  start_xvfb "$work/wine-display"
+  wine_xvfb_pid="$started_pid"
   (
     export DISPLAY=":$(head -n 1 "$work/wine-display")" WINEPREFIX="$work/wineprefix"
     export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
