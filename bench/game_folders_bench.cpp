@@ -113,13 +113,16 @@ std::size_t ListOnce(const std::vector<fs::path>& installFolders, int depth) {
 
 void Search(benchmark::State& state, int prefixes) {
   const Home home(prefixes);
-  const std::vector<fs::path> installFolders = zorvia::UsualInstallFolders(home.environment);
+  std::vector<fs::path> installFolders;
+  for (const zorvia::InstallPlace& place : zorvia::UsualInstallFolders(home.environment)) {
+    installFolders.push_back(place.folder);
+  }
   const zorvia::GameSearchLimits limits;
   std::size_t found = 0;
   zorvia::bench::Paired(
       state,
       [&] {
-        const std::vector<std::string> folders = zorvia::FindGameFolders(home.environment);
+        const std::vector<zorvia::GameFolder> folders = zorvia::FindGameFolders(home.environment);
         found = folders.size();
         benchmark::DoNotOptimize(folders.data());
       },

@@ -626,7 +626,9 @@ TEST_F(StartWithoutFolderTest, AGameFoundInAWinePrefixOpensWithOneChoice) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->paths().IniPath, (found / "zorvia.ini").string());
   ASSERT_EQ(prompts_.choices.size(), 1U);
-  EXPECT_THAT(prompts_.choicesOffered[0], ElementsAreArray({found.string()}));
+  // Named by its launcher and prefix, with its path from the home folder for a note.
+  EXPECT_THAT(prompts_.choicesOffered[0],
+              ElementsAreArray({"Wine \u2014 ~/.wine\n~/.wine/drive_c/Program Files/Zorvia"}));
   EXPECT_TRUE(prompts_.choices[0].text.endsWith(
       "The game was found in the folder below: open it, choose another folder that holds "
       "magic.dat and skills.dat, or close Zorvia Utilities."))
