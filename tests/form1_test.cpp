@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
@@ -1015,6 +1016,39 @@ TEST(QtPrompts, ListedAnswersAreButtonsOfTheirOwn) {
     }
   });
   EXPECT_EQ(choose, 2U);
+}
+
+// However many games are found, the question fits a 1024 x 768 screen: the list scrolls, and each
+// shows its launcher over its path.
+TEST(QtPrompts, ManyListedAnswersFitA1024By768Screen) {
+  QtPrompts prompts;
+  Choice choice{{"Zorvia Utilities", {"Could not read the spell catalogue magic.dat.",
+                                      "The game was found in the folders below: open one."}},
+                {},
+                32};
+  for (int i = 0; i < 32; ++i) {
+    choice.buttons.push_back("Steam (Proton) \u2014 compatdata " + std::to_string(3000000 + i) +
+                             "\n~/.local/share/Steam/steamapps/compatdata/\u2026/Program Files/"
+                             "Zorvia");
+  }
+  choice.buttons.emplace_back("Choose Game Folder...");
+  choice.buttons.emplace_back("Close");
+  const std::size_t last = AnswerModal<std::size_t>(
+      [&] { return prompts.Choose(nullptr, choice); },
+      [](QWidget* box) {
+        const QSize size = box->frameGeometry().size();
+        EXPECT_LE(size.width(), 1024);
+        EXPECT_LE(size.height(), 768);
+        const QList<QCommandLinkButton*> listed = box->findChildren<QCommandLinkButton*>();
+        ASSERT_EQ(listed.size(), 32);
+        EXPECT_EQ(listed[0]->text(), "Steam (Proton) \u2014 compatdata 3000000");
+        EXPECT_THAT(listed[0]->description().toStdString(), HasSubstr("~/.local/share/Steam"));
+        auto* scroll = box->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        scroll->ensureWidgetVisible(listed.back());
+        listed.back()->click();
+      });
+  EXPECT_EQ(last, 31U);
 }
 
 }  // namespace
