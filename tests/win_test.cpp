@@ -1275,11 +1275,48 @@ TEST_F(WinStartWithoutFolderTest, AGameFoundInProgramFilesOpensWithOneChoice) {
   EXPECT_EQ(TextOf(window->Control("Text3")), "800");
   ASSERT_EQ(prompts_.questions.size(), 1U);
   const Choice& asked = prompts_.questions[0].choice;
-  EXPECT_THAT(asked.buttons, ElementsAreArray({found.string(), std::string("Choose Game Folder..."),
-                                               std::string("Close")}));
+  ASSERT_EQ(asked.buttons.size(), 3U);
+  // Named by where it was found, over its path.
+  EXPECT_THAT(asked.buttons[0], ::testing::StartsWith("Windows \u2014 "));
+  EXPECT_THAT(asked.buttons[0], ::testing::EndsWith("\\Zorvia"));
+  EXPECT_THAT(asked.buttons[0], HasSubstr("\n"));
+  EXPECT_EQ(asked.buttons[1], "Choose Game Folder...");
+  EXPECT_EQ(asked.buttons[2], "Close");
   EXPECT_EQ(asked.listed, 1U);
   EXPECT_THAT(asked.message.Text(), HasSubstr("The game was found in the folder below: open it"));
   EXPECT_TRUE(prompts_.foldersOffered.empty());  // no folder dialog
+}
+
+// The task dialog cannot scroll: many games are offered a page at a time, each page with "More..."
+// to the next, the last leading back to the first, and the row of the rest on every page.
+TEST(WinChoicePages, ManyListedAnswersComeAPageAtATime) {
+  Choice choice{{"Zorvia Utilities", {"Found"}}, {}, 16};
+  for (int i = 0; i < 16; ++i) {
+    choice.buttons.push_back("game " + std::to_string(i));
+  }
+  choice.buttons.emplace_back("Choose Game Folder...");
+  choice.buttons.emplace_back("Close");
+  ASSERT_EQ(PageCount(choice), 3U);
+  const std::size_t more = kNextPage;
+  struct Case {
+    std::size_t page;
+    std::vector<std::size_t> answers;
+  };
+  for (const Case& c : std::vector<Case>{{0, {0, 1, 2, 3, 4, 5, 6, more, 16, 17}},
+                                         {1, {7, 8, 9, 10, 11, 12, 13, more, 16, 17}},
+                                         {2, {14, 15, more, 16, 17}}}) {
+    const ChoicePage page = PageOf(choice, c.page);
+    EXPECT_EQ(page.answers, c.answers) << c.page;
+    EXPECT_EQ(page.choice.listed, c.answers.size() - 2);
+    EXPECT_EQ(page.choice.buttons.size(), c.answers.size());
+    EXPECT_EQ(page.choice.buttons[page.choice.listed - 1], "More...");
+    EXPECT_EQ(page.choice.message, choice.message);
+  }
+  // A few fit on one page, as they are.
+  choice.buttons.erase(choice.buttons.begin() + 3, choice.buttons.begin() + 16);
+  choice.listed = 3;
+  EXPECT_EQ(PageCount(choice), 1U);
+  EXPECT_EQ(PageOf(choice, 0).choice, choice);
 }
 
 TEST_F(WinStartWithoutFolderTest, ClosingTheOfferEndsWithoutAWindow) {
