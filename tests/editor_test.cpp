@@ -536,9 +536,14 @@ std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
 TEST(EditorSession, TheGamesFilesOpenInAnyLetterCaseAndASaveWritesTheOneItRead) {
   GameDir game;
   const std::filesystem::path folder = game.path();
-  std::filesystem::rename(folder / "magic.dat", folder / "MAGIC.DAT");
-  std::filesystem::rename(folder / "skills.dat", folder / "SKILLS.DAT");
-  std::filesystem::rename(folder / "zorvia.ini", folder / "Zorvia.ini");
+  // Made afresh under the new names: a system that ignores case keeps a name's case in a rename.
+  for (const auto& [from, to] : {std::pair{"magic.dat", "MAGIC.DAT"},
+                                 std::pair{"skills.dat", "SKILLS.DAT"},
+                                 std::pair{"zorvia.ini", "Zorvia.ini"}}) {
+    const std::string bytes = ReadBytes((folder / from).string());
+    std::filesystem::remove(folder / from);
+    testing::WriteBytes((folder / to).string(), bytes);
+  }
   EditorFields fields;
   Result<Editor> editor = Editor::Start(game.path(), fields);
   ASSERT_TRUE(editor.ok()) << editor.error().Describe();
@@ -565,7 +570,9 @@ TEST(EditorSession, TheGamesFilesOpenInAnyLetterCaseAndASaveWritesTheOneItRead) 
 TEST(EditorSession, TwoNamesForOneGameFileAreRefusedByName) {
   GameDir game;
   const std::filesystem::path folder = game.path();
-  std::filesystem::rename(folder / "zorvia.ini", folder / "Zorvia.ini");
+  const std::string bytes = ReadBytes(game.ini());
+  std::filesystem::remove(game.ini());
+  testing::WriteBytes((folder / "Zorvia.ini").string(), bytes);
   testing::WriteBytes((folder / "ZORVIA.INI").string(), "");
   if (NamesIn(folder).size() < 4) {
     GTEST_SKIP() << "this file system holds one name in any letter case at most";
