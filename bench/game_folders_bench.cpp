@@ -91,7 +91,8 @@ struct Home {
     const fs::path home = dir.path();
     MakePrefix(home / ".wine", 0, true);
     for (int n = 1; n < prefixes; ++n) {
-      const std::string folder = kPrefixFolders.at(static_cast<std::size_t>(n) % kPrefixFolders.size());
+      const std::string folder =
+          kPrefixFolders.at(static_cast<std::size_t>(n) % kPrefixFolders.size());
       fs::path prefix = home / folder / ("prefix-" + std::to_string(1000 + n));
       if (folder.ends_with("compatdata")) {
         prefix /= "pfx";
@@ -159,12 +160,11 @@ int main(int argc, char** argv) {
     int otherGames;
   };
   for (const Size size : {Size{8, 4}, Size{50, 400}}) {
-    benchmark::RegisterBenchmark(("Search/" + std::to_string(size.prefixes) + "prefixes/" +
-                                  std::to_string(size.otherGames) + "games")
-                                     .c_str(),
-                                 [size](benchmark::State& state) {
-                                   Search(state, size.prefixes, size.otherGames);
-                                 })
+    benchmark::RegisterBenchmark(
+        ("Search/" + std::to_string(size.prefixes) + "prefixes/" + std::to_string(size.otherGames) +
+         "games")
+            .c_str(),
+        [size](benchmark::State& state) { Search(state, size.prefixes, size.otherGames); })
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
   }

@@ -117,25 +117,26 @@ std::vector<std::pair<std::size_t, fs::path>> Search(const std::vector<InstallPl
 
 // How the folder question names a launcher's games.
 struct LauncherRow {
-  Launcher launcher;
   const char* caption;
   const char* before;  // in front of the prefix's name
-  bool path;           // the name is a folder, shown shortened
+  Launcher launcher;
+  bool path;  // the name is a folder, shown shortened
 };
 constexpr LauncherRow kLaunchers[] = {
-    {Launcher::kWine, "Wine", "", true},
-    {Launcher::kLutris, "Lutris", "", false},
-    {Launcher::kGamesFolder, "~/Games", "", false},
-    {Launcher::kHeroic, "Heroic", "", false},
-    {Launcher::kBottles, "Bottles", "", false},
-    {Launcher::kPlayOnLinux, "PlayOnLinux", "", false},
-    {Launcher::kSteam, "Steam (Proton)", "compatdata ", false},
-    {Launcher::kWindows, "Windows", "", true},
+    {"Wine", "", Launcher::kWine, true},
+    {"Lutris", "", Launcher::kLutris, false},
+    {"~/Games", "", Launcher::kGamesFolder, false},
+    {"Heroic", "", Launcher::kHeroic, false},
+    {"Bottles", "", Launcher::kBottles, false},
+    {"PlayOnLinux", "", Launcher::kPlayOnLinux, false},
+    {"Steam (Proton)", "compatdata ", Launcher::kSteam, false},
+    {"Windows", "", Launcher::kWindows, true},
 };
 
 std::size_t CodePoints(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 }  // namespace
@@ -185,6 +186,7 @@ std::string GameFolderCaption(const InstallPlace& place, const std::string& home
 std::vector<std::string> FindGameFoldersIn(const std::vector<fs::path>& installFolders,
                                            const GameSearchLimits& limits) {
   std::vector<InstallPlace> places;
+  places.reserve(installFolders.size());
   for (const fs::path& folder : installFolders) {
     places.push_back({folder, Launcher::kWine, {}});
   }
@@ -208,7 +210,8 @@ std::vector<GameFolder> FindGameFolders(const GameSearchEnvironment& environment
     if (named.itself) {
       named.name = Utf8Of(folder.filename());  // the game's own folder
     }
-    folders.push_back({std::move(path), GameFolderCaption(named, home, separator), std::move(shown)});
+    folders.push_back(
+        {std::move(path), GameFolderCaption(named, home, separator), std::move(shown)});
   }
   return folders;
 }

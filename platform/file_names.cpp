@@ -29,10 +29,10 @@ Error RivalNamesError(const std::string& folder, std::string_view wanted,
     names += i == 0 ? "" : i + 1 == rivals.size() ? " and " : ", ";
     names += rivals[i];
   }
-  return Error{"The folder holds more than one " + std::string(wanted) +
-                   ", named in different letter case",
-               folder + os::PathSeparator() + std::string(wanted),
-               names + " all stand for it and the game may open any of them: keep only one"};
+  return Error{
+      "The folder holds more than one " + std::string(wanted) + ", named in different letter case",
+      folder + os::PathSeparator() + std::string(wanted),
+      names + " all stand for it and the game may open any of them: keep only one"};
 }
 
 Result<GamePaths> FindGamePaths(const std::string& gameDirectory) {

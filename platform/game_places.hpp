@@ -55,7 +55,8 @@ struct InstallPlace {
 // the root, a system folder or the home folder around them. Windows: the two Program Files
 // folders and Games on the system drive. Bounded: at most 256 prefixes and 256 game folders,
 // and 1024 folders looked at in ~/Games.
-[[nodiscard]] std::vector<InstallPlace> UsualInstallFolders(const GameSearchEnvironment& environment);
+[[nodiscard]] std::vector<InstallPlace> UsualInstallFolders(
+    const GameSearchEnvironment& environment);
 
 namespace game_search {
 

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -52,9 +52,9 @@ constexpr LauncherFolder kLauncherFolders[] = {
 
 // The system's own folders, which no game is kept in: a link in ~/Games to one of them, or to a
 // folder inside one, is not followed.
-constexpr const char* kSystemFolders[] = {"/bin",  "/boot", "/dev", "/etc", "/lib",  "/lib32",
-                                          "/lib64", "/libx32", "/proc", "/root", "/run", "/sbin",
-                                          "/sys",  "/usr",  "/var"};
+constexpr const char* kSystemFolders[] = {"/bin",   "/boot",  "/dev",    "/etc",  "/lib",
+                                          "/lib32", "/lib64", "/libx32", "/proc", "/root",
+                                          "/run",   "/sbin",  "/sys",    "/usr",  "/var"};
 
 // Bounds on what the places themselves cost to find.
 constexpr std::size_t kMaxPrefixes = 256;

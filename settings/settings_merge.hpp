@@ -22,7 +22,7 @@ struct StoredSettings {
   std::array<std::string, kSchemaRowCount> values;  // each entry's whole value, by schema row
   // held inexactly: longer than its field holds, or text the editor cannot hold as it stands
   std::array<bool, kSchemaRowCount> inexact{};
-  os::FileStamp stamp;                              // the file that was read
+  os::FileStamp stamp;  // the file that was read
 };
 
 enum class ConflictAnswer { kKeepMine, kKeepFile, kCancel };

@@ -537,9 +537,9 @@ TEST(EditorSession, TheGamesFilesOpenInAnyLetterCaseAndASaveWritesTheOneItRead) 
   GameDir game;
   const std::filesystem::path folder = game.path();
   // Made afresh under the new names: a system that ignores case keeps a name's case in a rename.
-  for (const auto& [from, to] : {std::pair{"magic.dat", "MAGIC.DAT"},
-                                 std::pair{"skills.dat", "SKILLS.DAT"},
-                                 std::pair{"zorvia.ini", "Zorvia.ini"}}) {
+  for (const auto& [from, to] :
+       {std::pair{"magic.dat", "MAGIC.DAT"}, std::pair{"skills.dat", "SKILLS.DAT"},
+        std::pair{"zorvia.ini", "Zorvia.ini"}}) {
     const std::string bytes = ReadBytes((folder / from).string());
     std::filesystem::remove(folder / from);
     testing::WriteBytes((folder / to).string(), bytes);

@@ -1022,8 +1022,9 @@ TEST(QtPrompts, ListedAnswersAreButtonsOfTheirOwn) {
 // shows its launcher over its path.
 TEST(QtPrompts, ManyListedAnswersFitA1024By768Screen) {
   QtPrompts prompts;
-  Choice choice{{"Zorvia Utilities", {"Could not read the spell catalogue magic.dat.",
-                                      "The game was found in the folders below: open one."}},
+  Choice choice{{"Zorvia Utilities",
+                 {"Could not read the spell catalogue magic.dat.",
+                  "The game was found in the folders below: open one."}},
                 {},
                 32};
   for (int i = 0; i < 32; ++i) {

@@ -86,9 +86,9 @@ std::size_t ChooseFromList(QWidget* parent, const Choice& choice) {
     if (i < choice.listed) {
       const QString caption = ToQString(choice.buttons[i]);
       const qsizetype lineBreak = caption.indexOf(QLatin1Char('\n'));
-      button = lineBreak < 0
-                   ? new QCommandLinkButton(caption, list)
-                   : new QCommandLinkButton(caption.left(lineBreak), caption.mid(lineBreak + 1), list);
+      button = lineBreak < 0 ? new QCommandLinkButton(caption, list)
+                             : new QCommandLinkButton(caption.left(lineBreak),
+                                                      caption.mid(lineBreak + 1), list);
       listLayout->addWidget(button);
     } else {
       button = row->addButton(ToQString(choice.buttons[i]), QDialogButtonBox::ActionRole);
@@ -108,7 +108,8 @@ std::size_t ChooseFromList(QWidget* parent, const Choice& choice) {
   const int others = text->heightForWidth(room.width() / 2) + row->sizeHint().height() +
                      layout->spacing() * 3 + layout->contentsMargins().top() +
                      layout->contentsMargins().bottom();
-  scroll->setMinimumHeight(std::min(list->sizeHint().height(), std::max(room.height() - others, 80)));
+  scroll->setMinimumHeight(
+      std::min(list->sizeHint().height(), std::max(room.height() - others, 80)));
   box.setMaximumSize(room);
   box.exec();
   return pressed;

@@ -184,7 +184,8 @@ std::size_t AskInTaskDialog(HWND owner, const Choice& choice) {
 }  // namespace
 
 std::size_t PageCount(const Choice& choice) {
-  return choice.listed <= kListedPerPage ? 1 : (choice.listed + kListedPerPage - 1) / kListedPerPage;
+  return choice.listed <= kListedPerPage ? 1
+                                         : (choice.listed + kListedPerPage - 1) / kListedPerPage;
 }
 
 ChoicePage PageOf(const Choice& choice, std::size_t page) {
