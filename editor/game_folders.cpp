@@ -147,7 +147,7 @@ std::string ShortenedPath(const std::string& path, const std::string& home, char
   // Only where "~" is the home folder's usual name.
   if (separator == '/' && !home.empty() && home != "/" && path.starts_with(home) &&
       (path.size() == home.size() || path[home.size()] == '/' || home.back() == '/')) {
-    shown = "~" + path.substr(home.back() == '/' ? home.size() - 1 : home.size());
+    shown.assign(1, '~').append(path, home.back() == '/' ? home.size() - 1 : home.size());
   }
   if (CodePoints(shown) <= longest) {
     return shown;
