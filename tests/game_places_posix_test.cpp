@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -183,6 +185,12 @@ TEST_F(GamePlacesTest, EveryLaunchersGameIsOfferedNamedByItsLauncher) {
   ASSERT_TRUE(MakeFolderLink("/", At("home/Games/root")));
   ASSERT_TRUE(MakeFolderLink("/usr/share", At("home/Games/system")));
   ASSERT_TRUE(MakeFolderLink(At("home"), At("home/Games/home")));
+  // A link that another user planted in ~/Games is not followed either; only root can make one.
+  MakeGame(At("disk/Planted"));
+  if (::geteuid() == 0) {
+    ASSERT_TRUE(MakeFolderLink(At("disk/Planted"), At("home/Games/planted")));
+    ASSERT_EQ(::lchown(At("home/Games/planted").c_str(), 65534, 65534), 0);
+  }
 
   using Offered = std::pair<std::string, std::string>;  // path, caption
   std::vector<Offered> expected;
