@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -1317,6 +1318,56 @@ TEST(WinChoicePages, ManyListedAnswersComeAPageAtATime) {
   choice.listed = 3;
   EXPECT_EQ(PageCount(choice), 1U);
   EXPECT_EQ(PageOf(choice, 0).choice, choice);
+}
+
+// The real question with many games found fits a 1024 x 768 screen, and closing it answers the
+// last button.
+TEST(WinChoicePages, ManyGamesFoundFitA1024By768Screen) {
+  Choice choice{{"Zorvia Utilities",
+                 {"Could not read the spell catalogue magic.dat.",
+                  "The game was found in the folders below: open one."}},
+                {},
+                32};
+  for (int i = 0; i < 32; ++i) {
+    choice.buttons.push_back(
+        "Windows \u2014 C:\\Program Files (x86)\nC:\\Program Files (x86)\\"
+        "Maker\\Zorvia " +
+        std::to_string(i));
+  }
+  choice.buttons.emplace_back("Choose Game Folder...");
+  choice.buttons.emplace_back("Close");
+  RECT box{};
+  std::thread closer([&box] {
+    for (int tries = 0; tries < 400; ++tries) {
+      HWND found = nullptr;
+      EnumWindows(
+          [](HWND window, LPARAM out) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            std::array<wchar_t, 16> kind{};
+            GetClassNameW(window, kind.data(), static_cast<int>(kind.size()));
+            if (process == GetCurrentProcessId() && IsWindowVisible(window) != FALSE &&
+                std::wstring(kind.data()) == L"#32770") {
+              *reinterpret_cast<HWND*>(out) = window;
+              return FALSE;
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&found));
+      if (found != nullptr) {
+        GetWindowRect(found, &box);
+        PostMessageW(found, WM_CLOSE, 0, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  const std::size_t answer = SystemPrompts().Choose(nullptr, choice);
+  closer.join();
+  EXPECT_EQ(answer, choice.buttons.size() - 1);
+  EXPECT_GT(box.bottom - box.top, 0);
+  EXPECT_LE(box.right - box.left, 1024);
+  EXPECT_LE(box.bottom - box.top, 768);
 }
 
 TEST_F(WinStartWithoutFolderTest, ClosingTheOfferEndsWithoutAWindow) {
