@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -104,10 +105,22 @@ std::size_t ChooseFromList(QWidget* parent, const Choice& choice) {
   }
   scroll->setWidget(list);
   layout->addWidget(row);
-  // As tall as the list needs up to the room left, the rest scrolled to.
-  const int others = text->heightForWidth(room.width() / 2) + row->sizeHint().height() +
-                     layout->spacing() * 3 + layout->contentsMargins().top() +
-                     layout->contentsMargins().bottom();
+  // As wide as the widest caption or note needs, so that none is cut or wrapped, up to the room;
+  // as tall as the list needs up to the room left, the rest scrolled to.
+  const QMargins margins = layout->contentsMargins();
+  int width = std::max(text->sizeHint().width(), row->sizeHint().width());
+  for (const QCommandLinkButton* link : list->findChildren<QCommandLinkButton*>()) {
+    // The note is laid out beside the arrow, as the caption is.
+    const int arrow =
+        link->sizeHint().width() - link->fontMetrics().horizontalAdvance(link->text());
+    width = std::max({width, link->sizeHint().width(),
+                      arrow + link->fontMetrics().horizontalAdvance(link->description())});
+  }
+  width = std::min(width + scroll->verticalScrollBar()->sizeHint().width(),
+                   room.width() - margins.left() - margins.right());
+  scroll->setMinimumWidth(width);
+  const int others = text->heightForWidth(width) + row->sizeHint().height() +
+                     layout->spacing() * 2 + margins.top() + margins.bottom();
   scroll->setMinimumHeight(
       std::min(list->sizeHint().height(), std::max(room.height() - others, 80)));
   box.setMaximumSize(room);
