@@ -53,8 +53,8 @@ constexpr LauncherFolder kLauncherFolders[] = {
 // The system's own folders, which no game is kept in: a link in ~/Games to one of them, or to a
 // folder inside one, is not followed.
 constexpr const char* kSystemFolders[] = {"/bin",   "/boot",  "/dev",    "/etc",  "/lib",
-                                          "/lib32", "/lib64", "/libx32", "/proc", "/root",
-                                          "/run",   "/sbin",  "/sys",    "/usr",  "/var"};
+                                          "/lib32", "/lib64", "/libx32", "/proc", "/run",
+                                          "/sbin",  "/sys",   "/usr",    "/var"};
 
 // Bounds on what the places themselves cost to find.
 constexpr std::size_t kMaxPrefixes = 256;
