@@ -80,30 +80,42 @@ bool IsPrefix(const fs::path& folder) {
   return fs::is_directory(folder / "drive_c", error);
 }
 
-// Places kept once each, by the folder they lead to, up to a count.
-class PlaceList {
+// Folders kept once each, by the folder they lead to, up to a count.
+class FolderList {
  public:
-  explicit PlaceList(std::size_t limit) : limit_(limit) {}
+  explicit FolderList(std::size_t limit) : limit_(limit) {}
 
-  void Add(const fs::path& folder, Launcher launcher, std::string name, bool itself = false) {
-    if (!full() && keys_.insert(game_search::SameFolderKey(folder)).second) {
-      places_.push_back({folder, launcher, std::move(name), itself});
+  bool Add(const fs::path& folder) {
+    if (full() || !keys_.insert(game_search::SameFolderKey(folder)).second) {
+      return false;
     }
+    folders_.push_back(folder);
+    return true;
   }
-  void Add(const fs::path& folder) { Add(folder, Launcher::kWine, {}); }
-  [[nodiscard]] bool full() const { return places_.size() >= limit_; }
-  [[nodiscard]] const std::vector<InstallPlace>& places() const { return places_; }
-  [[nodiscard]] std::vector<fs::path> folders() const {
-    std::vector<fs::path> folders;
-    for (const InstallPlace& place : places_) {
-      folders.push_back(place.folder);
-    }
-    return folders;
-  }
+  [[nodiscard]] bool full() const { return folders_.size() >= limit_; }
+  [[nodiscard]] const std::vector<fs::path>& folders() const { return folders_; }
 
  private:
   std::size_t limit_;
   std::set<fs::path> keys_;
+  std::vector<fs::path> folders_;
+};
+
+// Places kept once each, by the folder they lead to, up to a count.
+class PlaceList {
+ public:
+  explicit PlaceList(std::size_t limit) : folders_(limit) {}
+
+  void Add(const fs::path& folder, Launcher launcher, std::string name, bool itself = false) {
+    if (folders_.Add(folder)) {
+      places_.push_back({folder, launcher, std::move(name), itself});
+    }
+  }
+  [[nodiscard]] bool full() const { return folders_.full(); }
+  [[nodiscard]] const std::vector<InstallPlace>& places() const { return places_; }
+
+ private:
+  FolderList folders_;
   std::vector<InstallPlace> places_;
 };
 
@@ -197,7 +209,7 @@ std::vector<fs::path> SteamLibraries(const fs::path& steam) {
 
 // Steam's own folders and the libraries they list.
 std::vector<fs::path> SteamFolders(const GameSearchEnvironment& environment) {
-  PlaceList steam(kMaxSteamFolders);
+  FolderList steam(kMaxSteamFolders);
   const auto addExisting = [&steam](const fs::path& folder) {
     std::error_code error;
     if (fs::is_directory(folder, error)) {
@@ -239,6 +251,9 @@ std::vector<InstallPlace> Places(const GameSearchEnvironment& environment) {
     // A launcher's prefix is a game's folder under ~/Games, or a folder in that; any other
     // folder there may be a game's own folder.
     for (const fs::path& game : FoldersInGames(home / "Games")) {
+      if (prefixes.full() && games.full()) {
+        break;
+      }
       if (IsPrefix(game)) {
         prefixes.Add(game, Launcher::kLutris, Utf8Of(game.filename()));
         continue;
@@ -253,6 +268,9 @@ std::vector<InstallPlace> Places(const GameSearchEnvironment& environment) {
     }
     for (const LauncherFolder& launcher : kLauncherFolders) {
       for (const fs::path& folder : game_search::SubfoldersOf(home / launcher.folder)) {
+        if (prefixes.full()) {
+          break;
+        }
         // Wine's prefixes hold drive_c; Proton's, made for a launcher, keep it in pfx.
         const fs::path prefix = IsPrefix(folder) ? folder : folder / "pfx";
         if (IsPrefix(prefix)) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -216,6 +217,22 @@ TEST_F(GamePlacesTest, EveryLaunchersGameIsOfferedNamedByItsLauncher) {
     EXPECT_LE(folder.shown.size(), kShortenedPathLength + 2) << folder.shown;
   }
   EXPECT_EQ(offered, expected);
+}
+
+// However many prefixes and folders a home holds, the places found from them are bounded.
+TEST_F(GamePlacesTest, ThePlacesAreBounded) {
+  for (int n = 0; n < 300; ++n) {
+    fs::create_directories(
+        At("home/.local/share/bottles/bottles/b" + std::to_string(n) + "/drive_c"));
+  }
+  for (int n = 0; n < 1100; ++n) {
+    fs::create_directories(At("home/Games/g" + std::to_string(n)));
+  }
+  const std::vector<InstallPlace> places = UsualInstallFolders({At("home"), {}});
+  EXPECT_EQ(std::count_if(places.begin(), places.end(),
+                          [](const InstallPlace& place) { return place.itself; }),
+            256);
+  EXPECT_EQ(places.size(), 256U * 3 + 256);
 }
 
 TEST(ShortenedPathTest, TheHomeFolderAsATildeAndTheMiddleLeftOut) {
