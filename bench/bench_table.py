@@ -148,9 +148,11 @@ def main():
         add_ratio(f"{kind}'s growth ÷ its floor's growth", growth_against_floor(kind), "≤ 1.1")
 
     games = paired_runs(folder, "games.json")
-    for prefixes in [8, 40]:
-        add(f"Game-folder search, home with {prefixes} prefixes ÷ listing their install folders",
-            against_floor(f"Search/{prefixes}prefixes", games), "ms", "median < 500 ms")
+    for prefixes, others in [(8, 4), (50, 400)]:
+        add(f"Game-folder search, home with {prefixes} prefixes and {others} other games in "
+            "~/Games ÷ listing their install folders",
+            against_floor(f"Search/{prefixes}prefixes/{others}games", games), "ms",
+            "median < 500 ms")
 
     header = ("Measure", "Median", "Against (median)", "Ratio", "Target")
     print("| " + " | ".join(header) + " |")

@@ -73,17 +73,38 @@ void MakePrefix(const fs::path& prefix, int number, bool holdsTheGame) {
   }
 }
 
-// A home folder with ~/.wine, two launcher prefixes under ~/Games and the rest as Steam's
-// compatibility prefixes; the game in ~/.wine.
+// Where the generated prefixes go, in turn: each launcher's folder of prefixes, and Steam's.
+constexpr std::array kPrefixFolders = {
+    "Games",
+    "Games/Heroic/Prefixes/default",
+    ".local/share/bottles/bottles",
+    ".var/app/com.usebottles.bottles/data/bottles/bottles",
+    ".PlayOnLinux/wineprefix",
+    ".local/share/Steam/steamapps/compatdata",
+};
+
+// A home folder with ~/.wine and the other prefixes spread over every launcher's folder (Steam's
+// with their pfx), the game in ~/.wine; and `otherGames` other games' own folders in ~/Games,
+// each a program of 160 files.
 struct Home {
-  explicit Home(int prefixes) {
+  Home(int prefixes, int otherGames) {
     const fs::path home = dir.path();
     MakePrefix(home / ".wine", 0, true);
-    MakePrefix(home / "Games" / "launcher-a", 1, false);
-    MakePrefix(home / "Games" / "launcher-b" / "prefix", 2, false);
-    const fs::path compatdata = home / ".local" / "share" / "Steam" / "steamapps" / "compatdata";
-    for (int n = 3; n < prefixes; ++n) {
-      MakePrefix(compatdata / std::to_string(1000 + n) / "pfx", n, false);
+    for (int n = 1; n < prefixes; ++n) {
+      const std::string folder =
+          kPrefixFolders.at(static_cast<std::size_t>(n) % kPrefixFolders.size());
+      fs::path prefix = home / folder / ("prefix-" + std::to_string(1000 + n));
+      if (folder.ends_with("compatdata")) {
+        prefix /= "pfx";
+      }
+      MakePrefix(prefix, n, false);
+    }
+    for (int n = 0; n < otherGames; ++n) {
+      const fs::path game = home / "Games" / ("Other Game " + std::to_string(n));
+      for (const char* folder : kProgramFolders) {
+        MakeFolderWithFiles(game / folder, kFilesPerProgramFolder);
+      }
+      MakeFile(game / "game.exe");
     }
     MakeFolderWithFiles(home / "Documents", 100);
     environment.home = home;
@@ -95,15 +116,16 @@ struct Home {
 
 // Lists every folder down to the search's depth below each install folder, as the least a search
 // of the same folders must do.
-std::size_t ListOnce(const std::vector<fs::path>& installFolders, int depth) {
+std::size_t ListOnce(const std::vector<zorvia::InstallPlace>& places, int depth) {
   std::size_t entries = 0;
-  for (const fs::path& folder : installFolders) {
+  for (const zorvia::InstallPlace& place : places) {
+    const fs::path& folder = place.folder;
     std::error_code error;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
                                         error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
       ++entries;
-      if (it.depth() >= depth) {
+      if (place.itself || it.depth() >= depth) {
         it.disable_recursion_pending();
       }
     }
@@ -111,15 +133,16 @@ std::size_t ListOnce(const std::vector<fs::path>& installFolders, int depth) {
   return entries;
 }
 
-void Search(benchmark::State& state, int prefixes) {
-  const Home home(prefixes);
-  const std::vector<fs::path> installFolders = zorvia::UsualInstallFolders(home.environment);
+void Search(benchmark::State& state, int prefixes, int otherGames) {
+  const Home home(prefixes, otherGames);
+  const std::vector<zorvia::InstallPlace> installFolders =
+      zorvia::UsualInstallFolders(home.environment);
   const zorvia::GameSearchLimits limits;
   std::size_t found = 0;
   zorvia::bench::Paired(
       state,
       [&] {
-        const std::vector<std::string> folders = zorvia::FindGameFolders(home.environment);
+        const std::vector<zorvia::GameFolder> folders = zorvia::FindGameFolders(home.environment);
         found = folders.size();
         benchmark::DoNotOptimize(folders.data());
       },
@@ -132,9 +155,16 @@ void Search(benchmark::State& state, int prefixes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const int prefixes : {8, 40}) {
-    benchmark::RegisterBenchmark(("Search/" + std::to_string(prefixes) + "prefixes").c_str(),
-                                 [prefixes](benchmark::State& state) { Search(state, prefixes); })
+  struct Size {
+    int prefixes;
+    int otherGames;
+  };
+  for (const Size size : {Size{8, 4}, Size{50, 400}}) {
+    benchmark::RegisterBenchmark(
+        ("Search/" + std::to_string(size.prefixes) + "prefixes/" + std::to_string(size.otherGames) +
+         "games")
+            .c_str(),
+        [size](benchmark::State& state) { Search(state, size.prefixes, size.otherGames); })
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
   }

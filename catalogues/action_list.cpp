@@ -6,33 +6,6 @@
 #include "platform/text_encoding.hpp"
 
 namespace zorvia {
-namespace {
-
-// Where `typed` ends in `name` when `name` starts with it in any letter case. Characters are
-// compared in upper case; a piece that is not valid UTF-8 only matches the same bytes.
-std::optional<std::size_t> EndOfPrefix(std::string_view name, std::string_view typed) {
-  std::size_t inName = 0;
-  std::size_t inTyped = 0;
-  while (inTyped < typed.size()) {
-    if (inName >= name.size()) {
-      return std::nullopt;
-    }
-    const std::string_view namePiece = name.substr(inName, PieceLength(name, inName));
-    const std::string_view typedPiece = typed.substr(inTyped, PieceLength(typed, inTyped));
-    const auto nameCode = CodePointOf(namePiece);
-    const auto typedCode = CodePointOf(typedPiece);
-    const bool same = nameCode && typedCode ? UpperCase(*nameCode) == UpperCase(*typedCode)
-                                            : namePiece == typedPiece;
-    if (!same) {
-      return std::nullopt;
-    }
-    inName += namePiece.size();
-    inTyped += typedPiece.size();
-  }
-  return inName;
-}
-
-}  // namespace
 
 std::string DisplayName(std::string_view field) {
   field = TrimSpaces(field);
@@ -71,7 +44,7 @@ NameMatch MatchName(const ActionList& actions, std::string_view typed) {
     if (name == typed) {
       return {i, {}};
     }
-    if (EndOfPrefix(name, typed) == name.size()) {
+    if (SameInAnyCase(name, typed)) {
       first = first.value_or(i);
       if (std::find(match.names.begin(), match.names.end(), name) == match.names.end()) {
         match.names.push_back(name);
@@ -90,7 +63,7 @@ std::optional<std::string> CompleteName(const ActionList& actions, std::string_v
     return std::nullopt;
   }
   for (const ActionEntry& entry : actions) {
-    if (const auto end = EndOfPrefix(entry.name, typed)) {
+    if (const auto end = EndOfPrefixInAnyCase(entry.name, typed)) {
       return std::string(typed) + entry.name.substr(*end);
     }
   }

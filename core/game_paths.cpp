@@ -4,7 +4,8 @@ namespace zorvia {
 
 GamePaths MakeGamePaths(const std::string& gameDirectory, char separator) {
   const std::string prefix = gameDirectory + separator;
-  return GamePaths{prefix + "zorvia.ini", prefix + "magic.dat", prefix + "skills.dat"};
+  return GamePaths{prefix + std::string(kIniFileName), prefix + std::string(kMagicFileName),
+                   prefix + std::string(kSkillsFileName)};
 }
 
 }  // namespace zorvia

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zorvia {
+
+// The game files' names as the game spells them.
+inline constexpr std::string_view kIniFileName = "zorvia.ini";
+inline constexpr std::string_view kMagicFileName = "magic.dat";
+inline constexpr std::string_view kSkillsFileName = "skills.dat";
 
 // The three game files, all in the game directory, fixed once at start-up.
 struct GamePaths {

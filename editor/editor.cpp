@@ -5,8 +5,10 @@
 
 #include "catalogues/catalogue_files.hpp"
 #include "core/program_info.hpp"
+#include "platform/file_names.hpp"
 #include "platform/files.hpp"
 #include "settings/settings_io.hpp"
+#include "settings/settings_passes.hpp"
 
 namespace zorvia {
 namespace {
@@ -42,7 +44,12 @@ Message FailureLines(const Error& error, const std::string& gameDirectory) {
 
 Result<Editor> Editor::Start(const std::string& gameDirectory, EditorFields& fields) {
   Editor editor;
-  editor.paths_ = MakeGamePaths(gameDirectory, os::PathSeparator());
+  editor.directory_ = gameDirectory;
+  Result<GamePaths> paths = FindGamePaths(gameDirectory);
+  if (!paths) {
+    return paths.error();
+  }
+  editor.paths_ = std::move(paths.value());
   Result<MagicRecords> magic = ReadMagicFile(editor.paths_.MagicPath);
   if (!magic) {
     return magic.error();
@@ -56,8 +63,23 @@ Result<Editor> Editor::Start(const std::string& gameDirectory, EditorFields& fie
   return editor;
 }
 
+Status Editor::FindSettingsFile() {
+  Result<std::string> ini = os::GameFilePath(directory_, kIniFileName);
+  if (!ini) {
+    return ini.error();
+  }
+  paths_.IniPath = std::move(ini.value());
+  return std::nullopt;
+}
+
 std::optional<Message> Editor::Save(EditorFields& fields, const ConflictQuestion& ask) {
-  const Status failed = SaveSettingsMerged(fields, actions_, paths_.IniPath, stored_, ask).failed;
+  Status failed = FindSettingsFile();
+  if (failed) {
+    failed->reason = failed->what + ": " + failed->reason;
+    failed->what = std::string(kNothingSaved);
+  } else {
+    failed = SaveSettingsMerged(fields, actions_, paths_.IniPath, stored_, ask).failed;
+  }
   if (!failed) {
     return std::nullopt;
   }
@@ -72,10 +94,13 @@ std::optional<Message> Editor::Save(EditorFields& fields, const ConflictQuestion
 }
 
 void Editor::Revert(EditorFields& fields) {
+  // Where the name has become ambiguous, the file read last is read again.
+  static_cast<void>(FindSettingsFile());
   stored_ = LoadSettingsRemembered(fields, actions_, paths_.IniPath);
 }
 
 bool Editor::TakeOutsideChanges(EditorFields& fields) {
+  static_cast<void>(FindSettingsFile());
   return zorvia::TakeOutsideChanges(fields, actions_, paths_.IniPath, stored_);
 }
 
@@ -125,8 +150,11 @@ Message StartFailureMessage(const Error& error, const std::string& gameDirectory
 }
 
 Choice StartFailureChoice(const Error& error, const std::string& gameDirectory,
-                          const std::vector<std::string>& found) {
-  Choice choice{FailureLines(error, gameDirectory), found, found.size()};
+                          const std::vector<GameFolder>& found) {
+  Choice choice{FailureLines(error, gameDirectory), {}, found.size()};
+  for (const GameFolder& folder : found) {
+    choice.buttons.push_back(folder.caption + "\n" + folder.shown);
+  }
   choice.buttons.emplace_back("Choose Game Folder...");
   choice.buttons.emplace_back("Close");
   if (found.empty()) {

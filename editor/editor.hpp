@@ -8,6 +8,7 @@
 #include "core/editor_fields.hpp"
 #include "core/error.hpp"
 #include "core/game_paths.hpp"
+#include "editor/game_folders.hpp"
 #include "editor/message.hpp"
 #include "settings/settings_merge.hpp"
 
@@ -18,7 +19,8 @@ namespace zorvia {
 // through this class and only show what it reports.
 class Editor {
  public:
-  // Start-up in `gameDirectory`: the three paths, both catalogues, the action list, and the first
+  // Start-up in `gameDirectory`: the three paths (found as the game finds them, FindGamePaths),
+  // both catalogues, the action list, and the first
   // load of the settings into `fields` (which hold their design-time values). A catalogue that
   // cannot be read gives its error; `fields` are then left as they were.
   [[nodiscard]] static Result<Editor> Start(const std::string& gameDirectory, EditorFields& fields);
@@ -43,6 +45,11 @@ class Editor {
  private:
   Editor() = default;
 
+  // The settings file looked for again, as the game would open it now: another program may have
+  // made it, in any letter case, since it was last looked for.
+  [[nodiscard]] Status FindSettingsFile();
+
+  std::string directory_;
   GamePaths paths_;
   ActionList actions_;
   StoredSettings stored_;  // the file as the last load or save left it
@@ -60,10 +67,11 @@ class Editor {
 
 // The same failure when the program was given no folder and looked in the current one: the
 // message ends by offering the game folders `found` in the usual places, each a listed button
-// that opens it, then "Choose Game Folder..." and "Close". The offer is made again for each chosen
+// named by its launcher and prefix with its shortened path for a note, that opens it, then
+// "Choose Game Folder..." and "Close". The offer is made again for each chosen
 // folder that does not hold the catalogues, until the player closes.
 [[nodiscard]] Choice StartFailureChoice(const Error& error, const std::string& gameDirectory,
-                                        const std::vector<std::string>& found);
+                                        const std::vector<GameFolder>& found);
 
 // The title of the folder dialog that the offer opens.
 [[nodiscard]] std::string ChooseGameFolderTitle();

@@ -46,7 +46,7 @@ bool Form1Controller::Start(const std::optional<std::string>& gameDirectory,
   Result<std::string> current = os::CurrentDirectory();
   std::string folder = current ? current.value() : std::string();
   Error failed = current ? Error{} : current.error();
-  std::optional<std::vector<std::string>> found;  // searched when first offered
+  std::optional<std::vector<GameFolder>> found;  // searched when first offered
   for (;;) {
     if (!folder.empty()) {
       EditorFields fields;
@@ -61,7 +61,7 @@ bool Form1Controller::Start(const std::optional<std::string>& gameDirectory,
       }
       failed = started.error();
       if (found) {
-        std::erase(*found, folder);
+        std::erase_if(*found, [&folder](const GameFolder& game) { return game.path == folder; });
       }
     }
     if (!found) {
@@ -70,7 +70,7 @@ bool Form1Controller::Start(const std::optional<std::string>& gameDirectory,
     const Choice offer = StartFailureChoice(failed, folder, *found);
     err << offer.message.Text("\n") << '\n';
     for (std::size_t i = 0; i < offer.listed; ++i) {
-      err << "Game folder found: " << offer.buttons[i] << '\n';
+      err << "Game folder found: " << (*found)[i].path << " (" << (*found)[i].caption << ")\n";
     }
     err << std::flush;
     // Cancelling the folder dialog comes back to the question; only its close button gives up.
@@ -78,7 +78,7 @@ bool Form1Controller::Start(const std::optional<std::string>& gameDirectory,
     while (!chosen) {
       const std::size_t pressed = view_.Choose(offer);
       if (pressed < offer.listed) {
-        chosen = offer.buttons[pressed];  // a game folder found
+        chosen = (*found)[pressed].path;  // a game folder found
       } else if (pressed == offer.listed) {
         chosen = view_.ChooseFolder(ChooseGameFolderTitle(), folder);
       } else {

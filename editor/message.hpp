@@ -30,7 +30,9 @@ struct Message {
 // A message box that offers a choice: the message, with a button of its own for each answer in
 // place of OK. Esc and the close button give the last answer. The first `listed` answers, which may
 // be too long for a row of buttons (folders, say), stand one above the other above the row of
-// the rest.
+// the rest. A listed answer may have a note after a line break (LF), shown as a second line
+// under its caption (a folder's path). However many are listed, the box fits a 1024 x 768 screen:
+// a front end scrolls or pages them.
 struct Choice {
   Message message;
   std::vector<std::string> buttons;

@@ -1,8 +1,13 @@
 // Where games go on Linux and the other POSIX systems: inside Wine prefixes, since the game is a
 // Windows program.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,12 +36,39 @@ constexpr const char* kSteamFoldersInHome[] = {
     ".var/app/com.valvesoftware.Steam/.local/share/Steam",
 };
 
+// Where the other launchers keep their prefixes, below the home folder, each a folder of prefixes
+// by name.
+struct LauncherFolder {
+  Launcher launcher;
+  const char* folder;
+};
+constexpr LauncherFolder kLauncherFolders[] = {
+    {Launcher::kHeroic, "Games/Heroic/Prefixes/default"},
+    {Launcher::kHeroic, "Games/Heroic/Prefixes"},  // before Heroic kept them in "default"
+    {Launcher::kBottles, ".local/share/bottles/bottles"},
+    {Launcher::kBottles, ".var/app/com.usebottles.bottles/data/bottles/bottles"},
+    {Launcher::kPlayOnLinux, ".PlayOnLinux/wineprefix"},
+};
+
+// The system's own folders, which no game is kept in: a link in ~/Games to one of them, or to a
+// folder inside one, is not followed.
+constexpr const char* kSystemFolders[] = {"/bin",   "/boot",  "/dev",    "/etc",  "/lib",
+                                          "/lib32", "/lib64", "/libx32", "/proc", "/run",
+                                          "/sbin",  "/sys",   "/usr",    "/var"};
+
 // Bounds on what the places themselves cost to find.
 constexpr std::size_t kMaxPrefixes = 256;
+constexpr std::size_t kMaxGameFolders = 256;
+constexpr std::size_t kMaxFoldersInGames = 1024;
 constexpr std::size_t kMaxSteamFolders = 32;
 constexpr std::uintmax_t kMaxLibraryListBytes = 1 << 20;
 
 fs::path PathOf(const std::string& utf8) { return {std::u8string(utf8.begin(), utf8.end())}; }
+
+std::string Utf8Of(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
 
 const fs::path* Variable(const GameSearchEnvironment& environment, std::string_view name) {
   const auto found = environment.variables.find(name);
@@ -53,10 +85,12 @@ class FolderList {
  public:
   explicit FolderList(std::size_t limit) : limit_(limit) {}
 
-  void Add(const fs::path& folder) {
-    if (!full() && keys_.insert(game_search::SameFolderKey(folder)).second) {
-      folders_.push_back(folder);
+  bool Add(const fs::path& folder) {
+    if (full() || !keys_.insert(game_search::SameFolderKey(folder)).second) {
+      return false;
     }
+    folders_.push_back(folder);
+    return true;
   }
   [[nodiscard]] bool full() const { return folders_.size() >= limit_; }
   [[nodiscard]] const std::vector<fs::path>& folders() const { return folders_; }
@@ -66,6 +100,71 @@ class FolderList {
   std::set<fs::path> keys_;
   std::vector<fs::path> folders_;
 };
+
+// Places kept once each, by the folder they lead to, up to a count.
+class PlaceList {
+ public:
+  explicit PlaceList(std::size_t limit) : folders_(limit) {}
+
+  void Add(const fs::path& folder, Launcher launcher, std::string name, bool itself = false) {
+    if (folders_.Add(folder)) {
+      places_.push_back({folder, launcher, std::move(name), itself});
+    }
+  }
+  [[nodiscard]] bool full() const { return folders_.full(); }
+  [[nodiscard]] const std::vector<InstallPlace>& places() const { return places_; }
+
+ private:
+  FolderList folders_;
+  std::vector<InstallPlace> places_;
+};
+
+bool Inside(const fs::path& folder, const fs::path& outer) {
+  const auto [end, rest] = std::mismatch(outer.begin(), outer.end(), folder.begin(), folder.end());
+  return end == outer.end();
+}
+
+// Where the entry `entry` directly in ~/Games leads, when the search is to look there: a folder,
+// or a link of the user's own to a folder that is neither the root, nor a system folder or inside
+// one, nor ~/Games or a folder around it (which would lead back). A link that loops leads
+// nowhere.
+std::optional<fs::path> GamesEntry(const fs::directory_entry& entry, const fs::path& games) {
+  std::error_code error;
+  if (!entry.is_symlink(error)) {
+    return entry.is_directory(error) ? std::optional(entry.path()) : std::nullopt;
+  }
+  struct stat link {};
+  if (::lstat(entry.path().c_str(), &link) != 0 || link.st_uid != ::geteuid()) {
+    return std::nullopt;
+  }
+  const fs::path target = fs::canonical(entry.path(), error);
+  if (error || !fs::is_directory(target, error) || target == target.root_path() ||
+      Inside(game_search::ResolvedFolder(games), target)) {
+    return std::nullopt;
+  }
+  for (const char* system : kSystemFolders) {
+    if (Inside(target, system)) {
+      return std::nullopt;
+    }
+  }
+  return entry.path();
+}
+
+// The folders directly in ~/Games the search looks at (GamesEntry), by name, at most
+// kMaxFoldersInGames.
+std::vector<fs::path> FoldersInGames(const fs::path& games) {
+  std::vector<fs::path> folders;
+  std::error_code error;
+  fs::directory_iterator it(games, fs::directory_options::skip_permission_denied, error);
+  for (; !error && it != fs::directory_iterator() && folders.size() < kMaxFoldersInGames;
+       it.increment(error)) {
+    if (std::optional<fs::path> folder = GamesEntry(*it, games)) {
+      folders.push_back(*std::move(folder));
+    }
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
 
 // The quoted words of a line of Steam's key-value text ("path"  "/mnt/games"), with its
 // backslash escapes undone.
@@ -139,25 +238,43 @@ std::vector<fs::path> SteamFolders(const GameSearchEnvironment& environment) {
   return steam.folders();
 }
 
-std::vector<fs::path> Prefixes(const GameSearchEnvironment& environment) {
-  FolderList prefixes(kMaxPrefixes);
+// The prefixes, and the game folders directly in ~/Games.
+std::vector<InstallPlace> Places(const GameSearchEnvironment& environment) {
+  PlaceList prefixes(kMaxPrefixes);
+  PlaceList games(kMaxGameFolders);
   if (const fs::path* chosen = Variable(environment, "WINEPREFIX")) {
-    prefixes.Add(*chosen);
+    prefixes.Add(*chosen, Launcher::kWine, Utf8Of(*chosen));
   }
   if (!environment.home.empty()) {
-    prefixes.Add(environment.home / ".wine");
-    // A launcher's prefix is a game's folder under ~/Games, or a folder in that.
-    for (const fs::path& game : game_search::SubfoldersOf(environment.home / "Games")) {
-      if (prefixes.full()) {
+    const fs::path& home = environment.home;
+    prefixes.Add(home / ".wine", Launcher::kWine, Utf8Of(home / ".wine"));
+    // A launcher's prefix is a game's folder under ~/Games, or a folder in that; any other
+    // folder there may be a game's own folder.
+    for (const fs::path& game : FoldersInGames(home / "Games")) {
+      if (prefixes.full() && games.full()) {
         break;
       }
       if (IsPrefix(game)) {
-        prefixes.Add(game);
+        prefixes.Add(game, Launcher::kLutris, Utf8Of(game.filename()));
         continue;
       }
+      games.Add(game, Launcher::kGamesFolder, Utf8Of(game.filename()), true);
       for (const fs::path& inner : game_search::SubfoldersOf(game)) {
         if (IsPrefix(inner)) {
-          prefixes.Add(inner);
+          prefixes.Add(inner, Launcher::kLutris,
+                       Utf8Of(game.filename()) + "/" + Utf8Of(inner.filename()));
+        }
+      }
+    }
+    for (const LauncherFolder& launcher : kLauncherFolders) {
+      for (const fs::path& folder : game_search::SubfoldersOf(home / launcher.folder)) {
+        if (prefixes.full()) {
+          break;
+        }
+        // Wine's prefixes hold drive_c; Proton's, made for a launcher, keep it in pfx.
+        const fs::path prefix = IsPrefix(folder) ? folder : folder / "pfx";
+        if (IsPrefix(prefix)) {
+          prefixes.Add(prefix, launcher.launcher, Utf8Of(folder.filename()));
         }
       }
     }
@@ -168,11 +285,18 @@ std::vector<fs::path> Prefixes(const GameSearchEnvironment& environment) {
         break;
       }
       if (IsPrefix(app / "pfx")) {
-        prefixes.Add(app / "pfx");
+        prefixes.Add(app / "pfx", Launcher::kSteam, Utf8Of(app.filename()));
       }
     }
   }
-  return prefixes.folders();
+  std::vector<InstallPlace> places;
+  for (const InstallPlace& prefix : prefixes.places()) {
+    for (const char* name : kInstallFolders) {
+      places.push_back({prefix.folder / "drive_c" / name, prefix.launcher, prefix.name});
+    }
+  }
+  places.insert(places.end(), games.places().begin(), games.places().end());
+  return places;
 }
 
 }  // namespace
@@ -192,14 +316,8 @@ GameSearchEnvironment CurrentGameSearchEnvironment() {
   return environment;
 }
 
-std::vector<fs::path> UsualInstallFolders(const GameSearchEnvironment& environment) {
-  std::vector<fs::path> folders;
-  for (const fs::path& prefix : Prefixes(environment)) {
-    for (const char* name : kInstallFolders) {
-      folders.push_back(prefix / "drive_c" / name);
-    }
-  }
-  return folders;
+std::vector<InstallPlace> UsualInstallFolders(const GameSearchEnvironment& environment) {
+  return Places(environment);
 }
 
 }  // namespace zorvia

@@ -56,12 +56,13 @@ GameSearchEnvironment CurrentGameSearchEnvironment() {
   return environment;
 }
 
-std::vector<fs::path> UsualInstallFolders(const GameSearchEnvironment& environment) {
-  std::vector<fs::path> folders;
+std::vector<InstallPlace> UsualInstallFolders(const GameSearchEnvironment& environment) {
+  std::vector<InstallPlace> folders;
   std::set<fs::path> keys;
   const auto add = [&](const fs::path& folder) {
     if (keys.insert(game_search::SameFolderKey(folder)).second) {
-      folders.push_back(folder);
+      const std::u8string name = folder.u8string();
+      folders.push_back({folder, Launcher::kWindows, std::string(name.begin(), name.end())});
     }
   };
   for (const char* name : kProgramFiles) {

@@ -75,6 +75,32 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+std::optional<std::size_t> EndOfPrefixInAnyCase(std::string_view name, std::string_view typed) {
+  std::size_t inName = 0;
+  std::size_t inTyped = 0;
+  while (inTyped < typed.size()) {
+    if (inName >= name.size()) {
+      return std::nullopt;
+    }
+    const std::string_view namePiece = name.substr(inName, PieceLength(name, inName));
+    const std::string_view typedPiece = typed.substr(inTyped, PieceLength(typed, inTyped));
+    const auto nameCode = CodePointOf(namePiece);
+    const auto typedCode = CodePointOf(typedPiece);
+    const bool same = nameCode && typedCode ? UpperCase(*nameCode) == UpperCase(*typedCode)
+                                            : namePiece == typedPiece;
+    if (!same) {
+      return std::nullopt;
+    }
+    inName += namePiece.size();
+    inTyped += typedPiece.size();
+  }
+  return inName;
+}
+
+bool SameInAnyCase(std::string_view a, std::string_view b) {
+  return EndOfPrefixInAnyCase(a, b) == a.size();
+}
+
 std::string Utf16ToEight(std::string_view bytes) {
   const std::size_t units = bytes.size() / 2;
   auto unit = [&](std::size_t i) {

@@ -64,4 +64,12 @@ void AppendUtf8(std::string& out, char32_t code);
 // its own comes back unchanged.
 [[nodiscard]] char32_t UpperCase(char32_t code);
 
+// Where `typed` ends in `name` when `name` starts with it in any letter case (UpperCase's rules);
+// nothing when it does not. A piece that is not valid UTF-8 matches only the same bytes.
+[[nodiscard]] std::optional<std::size_t> EndOfPrefixInAnyCase(std::string_view name,
+                                                              std::string_view typed);
+
+// Whether `a` and `b` are the same text in any letter case.
+[[nodiscard]] bool SameInAnyCase(std::string_view a, std::string_view b);
+
 }  // namespace zorvia

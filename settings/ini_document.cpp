@@ -383,6 +383,16 @@ std::string IniDocument::Read(std::string_view section, std::string_view key,
   return CutCodePoints(std::string(defaultValue), capacity);
 }
 
+bool IniDocument::ReadsExactly(std::string_view section, std::string_view key) const {
+  const auto keyIndex = FindKey(section, key);
+  if (!keyIndex || !table_->sections[table_->keys[*keyIndex].section].storable ||
+      !(keys_[*keyIndex].inFile || keys_[*keyIndex].added)) {
+    return true;
+  }
+  const std::string_view value = ValueOf(ValueText(keys_[*keyIndex]));
+  return IsAscii(value) || Encode(Decode(value)) == value;
+}
+
 std::optional<std::string> IniDocument::WhyUnwritable(std::string_view value) const {
   if (value.find_first_of("\r\n") != std::string_view::npos) {
     return "it contains a line break";

@@ -78,6 +78,11 @@ class IniDocument {
   [[nodiscard]] std::string Read(std::string_view section, std::string_view key,
                                  std::string_view defaultValue, std::size_t capacity) const;
 
+  // Whether Read gives the value of `key` in `section` as the file stores it, character for
+  // character, when nothing cuts it: false for text the editor's UTF-8 cannot hold (a lone UTF-16
+  // surrogate half, which reads as U+FFFD). True when the key is absent.
+  [[nodiscard]] bool ReadsExactly(std::string_view section, std::string_view key) const;
+
   // Why `value` cannot stand in this file (a line break, a NUL, a character its encoding lacks),
   // or nothing.
   [[nodiscard]] std::optional<std::string> WhyUnwritable(std::string_view value) const;

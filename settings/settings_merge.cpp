@@ -33,9 +33,10 @@ std::string_view KeyOf(const SchemaRow& row, bool written) {
 void Remember(const IniDocument& document, bool written, std::size_t i, StoredSettings& stored) {
   const SchemaRow& row = SettingsSchema()[i];
   stored.values.at(i) = document.Read(row.section, KeyOf(row, written), row.defaultValue, kWhole);
-  stored.cut.at(i) =
+  stored.inexact.at(i) =
       document.Read(row.section, KeyOf(row, written), row.defaultValue, row.capacity).size() !=
-      stored.values.at(i).size();
+          stored.values.at(i).size() ||
+      !document.ReadsExactly(row.section, KeyOf(row, written));
 }
 
 // The value the field receives from an entry, as a load cuts it.
@@ -102,7 +103,7 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
       bool keepFile = false;
       if (!Edited(row, fields, stored, actions, iniPath)) {
         keepFile = changedInFile;
-        written[i] = !changedInFile && !stored.cut.at(i);
+        written[i] = !changedInFile && !stored.inexact.at(i);
       } else if (!changedInFile) {
         written[i] = true;
       } else {

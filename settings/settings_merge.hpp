@@ -20,8 +20,9 @@ namespace zorvia {
 struct StoredSettings {
   EditorFields fields;                              // the members that reading gave
   std::array<std::string, kSchemaRowCount> values;  // each entry's whole value, by schema row
-  std::array<bool, kSchemaRowCount> cut{};          // longer than its field holds
-  os::FileStamp stamp;                              // the file that was read
+  // held inexactly: longer than its field holds, or text the editor cannot hold as it stands
+  std::array<bool, kSchemaRowCount> inexact{};
+  os::FileStamp stamp;  // the file that was read
 };
 
 enum class ConflictAnswer { kKeepMine, kKeepFile, kCancel };
@@ -40,7 +41,8 @@ struct MergedSave {
 
 // Writes `fields` into the file, setting by setting against what `stored` remembers:
 // - not changed by the player, changed in the file: the file's value stays and `fields` take it;
-// - not changed by the player, longer in the file than its field holds: the entry stays as it is;
+// - not changed by the player, held inexactly (longer in the file than its field holds, or text
+//   the editor cannot hold, such as a lone UTF-16 surrogate half): the entry stays as it is;
 // - changed by both, differently: `ask` decides for all of them, once;
 // - every other setting is written as SaveSettings writes it.
 // Editors take turns (os::SaveLock), and a file changed between the reading and the replace is

@@ -523,6 +523,69 @@ TEST(EditorSession, RefusedOrFailedSaveSaysWhatAndWhy) {
   EXPECT_EQ(failed->lines.front().back(), '.');
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(EditorSession, TheGamesFilesOpenInAnyLetterCaseAndASaveWritesTheOneItRead) {
+  GameDir game;
+  const std::filesystem::path folder = game.path();
+  // Made afresh under the new names: a system that ignores case keeps a name's case in a rename.
+  for (const auto& [from, to] :
+       {std::pair{"magic.dat", "MAGIC.DAT"}, std::pair{"skills.dat", "SKILLS.DAT"},
+        std::pair{"zorvia.ini", "Zorvia.ini"}}) {
+    const std::string bytes = ReadBytes((folder / from).string());
+    std::filesystem::remove(folder / from);
+    testing::WriteBytes((folder / to).string(), bytes);
+  }
+  EditorFields fields;
+  Result<Editor> editor = Editor::Start(game.path(), fields);
+  ASSERT_TRUE(editor.ok()) << editor.error().Describe();
+  EXPECT_EQ(fields.Text3, "800");  // the file's values
+  EXPECT_EQ(editor.value().actions()[7].name, "Spell 7");
+
+  fields.Text3 = "1024";
+  ASSERT_EQ(editor.value().Save(fields), std::nullopt);
+  EXPECT_THAT(NamesIn(folder), ElementsAre("MAGIC.DAT", "SKILLS.DAT", "Zorvia.ini"));
+  EXPECT_THAT(ReadBytes((folder / "Zorvia.ini").string()), HasSubstr("width=1024"));
+
+  // A settings file another program makes meanwhile, in its own case, is the one saved.
+  std::filesystem::remove(folder / "Zorvia.ini");
+  editor.value().Revert(fields);
+  testing::WriteBytes((folder / "ZORVIA.INI").string(), "[display]\r\nheight=480\r\n");
+  fields.Text3 = "1280";
+  ASSERT_EQ(editor.value().Save(fields), std::nullopt);
+  EXPECT_THAT(NamesIn(folder), ElementsAre("MAGIC.DAT", "SKILLS.DAT", "ZORVIA.INI"));
+  const std::string saved = ReadBytes((folder / "ZORVIA.INI").string());
+  EXPECT_THAT(saved, HasSubstr("width=1280"));
+  EXPECT_THAT(saved, HasSubstr("height=480"));
+}
+
+TEST(EditorSession, TwoNamesForOneGameFileAreRefusedByName) {
+  GameDir game;
+  const std::filesystem::path folder = game.path();
+  const std::string bytes = ReadBytes(game.ini());
+  std::filesystem::remove(game.ini());
+  testing::WriteBytes((folder / "Zorvia.ini").string(), bytes);
+  testing::WriteBytes((folder / "ZORVIA.INI").string(), "");
+  if (NamesIn(folder).size() < 4) {
+    GTEST_SKIP() << "this file system holds one name in any letter case at most";
+  }
+  EditorFields fields;
+  Result<Editor> editor = Editor::Start(game.path(), fields);
+  ASSERT_FALSE(editor.ok());
+  const std::string text = StartFailureMessage(editor.error(), game.path()).Text("\n");
+  EXPECT_THAT(text, HasSubstr("more than one zorvia.ini"));
+  EXPECT_THAT(text, HasSubstr("ZORVIA.INI and Zorvia.ini"));
+  EXPECT_EQ(fields, EditorFields{});
+}
+
 TEST(EditorSession, StartFailureNamesTheFileFolderAndReason) {
   for (const char* missing : {"magic.dat", "skills.dat"}) {
     SCOPED_TRACE(missing);

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
@@ -626,7 +627,9 @@ TEST_F(StartWithoutFolderTest, AGameFoundInAWinePrefixOpensWithOneChoice) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->paths().IniPath, (found / "zorvia.ini").string());
   ASSERT_EQ(prompts_.choices.size(), 1U);
-  EXPECT_THAT(prompts_.choicesOffered[0], ElementsAreArray({found.string()}));
+  // Named by its launcher and prefix, with its path from the home folder for a note.
+  EXPECT_THAT(prompts_.choicesOffered[0],
+              ElementsAreArray({"Wine \u2014 ~/.wine\n~/.wine/drive_c/Program Files/Zorvia"}));
   EXPECT_TRUE(prompts_.choices[0].text.endsWith(
       "The game was found in the folder below: open it, choose another folder that holds "
       "magic.dat and skills.dat, or close Zorvia Utilities."))
@@ -1013,6 +1016,40 @@ TEST(QtPrompts, ListedAnswersAreButtonsOfTheirOwn) {
     }
   });
   EXPECT_EQ(choose, 2U);
+}
+
+// However many games are found, the question fits a 1024 x 768 screen: the list scrolls, and each
+// shows its launcher over its path.
+TEST(QtPrompts, ManyListedAnswersFitA1024By768Screen) {
+  QtPrompts prompts;
+  Choice choice{{"Zorvia Utilities",
+                 {"Could not read the spell catalogue magic.dat.",
+                  "The game was found in the folders below: open one."}},
+                {},
+                32};
+  for (int i = 0; i < 32; ++i) {
+    choice.buttons.push_back("Steam (Proton) \u2014 compatdata " + std::to_string(3000000 + i) +
+                             "\n~/.local/share/Steam/steamapps/compatdata/\u2026/Program Files/"
+                             "Zorvia");
+  }
+  choice.buttons.emplace_back("Choose Game Folder...");
+  choice.buttons.emplace_back("Close");
+  const std::size_t last = AnswerModal<std::size_t>(
+      [&] { return prompts.Choose(nullptr, choice); },
+      [](QWidget* box) {
+        const QSize size = box->frameGeometry().size();
+        EXPECT_LE(size.width(), 1024);
+        EXPECT_LE(size.height(), 768);
+        const QList<QCommandLinkButton*> listed = box->findChildren<QCommandLinkButton*>();
+        ASSERT_EQ(listed.size(), 32);
+        EXPECT_EQ(listed[0]->text(), "Steam (Proton) \u2014 compatdata 3000000");
+        EXPECT_THAT(listed[0]->description().toStdString(), HasSubstr("~/.local/share/Steam"));
+        auto* scroll = box->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        scroll->ensureWidgetVisible(listed.back());
+        listed.back()->click();
+      });
+  EXPECT_EQ(last, 31U);
 }
 
 }  // namespace

@@ -61,12 +61,22 @@ TEST_F(GameFolderSearchTest, AGameFolderHoldsBothCataloguesAsTheEditorOpensThem)
   MakeGame(At("pf/Full"));
   MakeFile(At("pf/Full/zorvia.ini"));
 
-  // Names in capitals count where the system opens them under the editor's names.
+  // Names in another letter case count, as the game opens them, but not two for one file.
+  MakeFile(At("pf/Mixed/Magic.dat"));
+  MakeFile(At("pf/Mixed/skills.dat"));
+  MakeFile(At("pf/Mixed/Zorvia.ini"));
+  MakeFile(At("pf/Twice/magic.dat"));
+  MakeFile(At("pf/Twice/Skills.dat"));
+  MakeFile(At("pf/Twice/SKILLS.DAT"));
+  MakeGame(At("pf/TwoSettings"));
+  MakeFile(At("pf/TwoSettings/Zorvia.ini"));
+  MakeFile(At("pf/TwoSettings/ZORVIA.INI"));
+  std::vector<std::string> expected = {Found("pf/Full"), Found("pf/Mixed"), Found("pf/Upper")};
   std::error_code error;
-  const bool foldsCase = fs::is_regular_file(At("pf/Upper/magic.dat"), error);
-  std::vector<std::string> expected = {Found("pf/Full")};
-  if (foldsCase) {
-    expected.push_back(Found("pf/Upper"));
+  if (fs::is_regular_file(At("pf/Upper/magic.dat"), error)) {
+    // A system that ignores case holds one of each name at most: Skills.dat is SKILLS.DAT.
+    expected.insert(expected.begin() + 2, Found("pf/Twice"));
+    expected.insert(expected.begin() + 3, Found("pf/TwoSettings"));
   }
   EXPECT_EQ(FindGameFoldersIn({At("pf")}), expected);
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/game_places.hpp"
 #include "test_support.hpp"
 
 // Folder trees for the game-folder search: folders, game folders and links.
@@ -38,6 +39,15 @@ inline std::vector<std::string> Utf8(const std::vector<std::filesystem::path>& p
   std::vector<std::string> texts;
   for (const std::filesystem::path& path : paths) {
     texts.push_back(Utf8(path));
+  }
+  return texts;
+}
+
+// The folders of install places.
+inline std::vector<std::string> Utf8(const std::vector<InstallPlace>& places) {
+  std::vector<std::string> texts;
+  for (const InstallPlace& place : places) {
+    texts.push_back(Utf8(place.folder));
   }
   return texts;
 }

@@ -164,6 +164,43 @@ INSTANTIATE_TEST_SUITE_P(EachKind, LongValueTest, ::testing::ValuesIn(kLongValue
                            return std::string(param.param.kind);
                          });
 
+// UTF-16LE units of ASCII text.
+std::string Utf16Of(const std::string& ascii) {
+  std::string units;
+  for (const char c : ascii) {
+    units += c;
+    units += '\0';
+  }
+  return units;
+}
+
+// A UTF-16 file whose value holds a lone surrogate half, which the editor shows as U+FFFD: a save
+// that leaves the setting alone leaves the game's value; an edit is written as typed.
+TEST(InexactValue, UneditedStaysUnitForUnitAndEditedIsWrittenAsTyped) {
+  const ActionList actions = MergeActions();
+  const std::string lone("\x00\xD8", 2);  // U+D800 with no second half
+  const std::string entry = Utf16Of("Snooping=a") + lone + Utf16Of("b\r\n");
+  for (const bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited" : "unedited");
+    const ScratchDir dir;
+    const std::string ini = dir.File("zorvia.ini");
+    WriteBytes(ini, "\xFF\xFE" + Utf16Of("[Active Skill Layer]\r\n") + entry +
+                        Utf16Of("Pickpocket=4\r\n"));
+    EditorFields fields;
+    StoredSettings stored = LoadSettingsRemembered(fields, actions, ini);
+    EXPECT_EQ(fields.Text11, "a\uFFFDb");
+    fields.Text1 = "5";  // another setting changes
+    if (edited) {
+      fields.Text11 = "typed";
+    }
+    ASSERT_EQ(SaveSettingsMerged(fields, actions, ini, stored, {}).failed, std::nullopt);
+    const std::string after = ReadBytes(ini);
+    EXPECT_NE(after.find(Utf16Of("Pickpocket=5\r\n")), std::string::npos);
+    EXPECT_EQ(after.find(entry) != std::string::npos, !edited);
+    EXPECT_EQ(after.find(Utf16Of("Snooping=typed\r\n")) != std::string::npos, edited);
+  }
+}
+
 // Two holders of the lock for one file never overlap; the lock of another file is apart.
 TEST(SaveLock, HoldersOfOneFileTakeTurns) {
   const ScratchDir dir;

@@ -10,9 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -44,22 +49,48 @@ void RememberNothing() {
   static_cast<void>(kDone);
 }
 
+// The room a box may take: a 1024 x 768 screen less the frame and the taskbar, or less where the
+// screen is smaller.
+QSize BoxRoom(const QWidget* parent) {
+  const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+  QSize room(1024 - 40, 768 - 100);
+  if (screen != nullptr) {
+    room = room.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+  }
+  return room;
+}
+
 // A choice with listed answers: its text, the listed answers one above the other, each a button
-// of its own, then the row of the rest.
+// of its own with its note under its caption, in a list that scrolls once they do not fit the
+// screen, then the row of the rest.
 std::size_t ChooseFromList(QWidget* parent, const Choice& choice) {
   QDialog box(parent);
   box.setWindowTitle(ToQString(choice.message.title));
+  const QSize room = BoxRoom(parent);
   auto* layout = new QVBoxLayout(&box);
   auto* text = new QLabel(BoxLines(choice.message), &box);
   text->setTextFormat(Qt::PlainText);
+  text->setWordWrap(true);
   layout->addWidget(text);
+  auto* list = new QWidget;
+  auto* listLayout = new QVBoxLayout(list);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(&box);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  layout->addWidget(scroll, 1);
   auto* row = new QDialogButtonBox(&box);
   std::size_t pressed = choice.buttons.size() - 1;  // Esc and the close button: the last
   for (std::size_t i = 0; i < choice.buttons.size(); ++i) {
     QPushButton* button = nullptr;
     if (i < choice.listed) {
-      button = new QCommandLinkButton(ToQString(choice.buttons[i]), &box);
-      layout->addWidget(button);
+      const QString caption = ToQString(choice.buttons[i]);
+      const qsizetype lineBreak = caption.indexOf(QLatin1Char('\n'));
+      button = lineBreak < 0 ? new QCommandLinkButton(caption, list)
+                             : new QCommandLinkButton(caption.left(lineBreak),
+                                                      caption.mid(lineBreak + 1), list);
+      listLayout->addWidget(button);
     } else {
       button = row->addButton(ToQString(choice.buttons[i]), QDialogButtonBox::ActionRole);
     }
@@ -72,7 +103,27 @@ std::size_t ChooseFromList(QWidget* parent, const Choice& choice) {
       button->setFocus();
     }
   }
+  scroll->setWidget(list);
   layout->addWidget(row);
+  // As wide as the widest caption or note needs, so that none is cut or wrapped, up to the room;
+  // as tall as the list needs up to the room left, the rest scrolled to.
+  const QMargins margins = layout->contentsMargins();
+  int width = std::max(text->sizeHint().width(), row->sizeHint().width());
+  for (const QCommandLinkButton* link : list->findChildren<QCommandLinkButton*>()) {
+    // The note is laid out beside the arrow, as the caption is.
+    const int arrow =
+        link->sizeHint().width() - link->fontMetrics().horizontalAdvance(link->text());
+    width = std::max({width, link->sizeHint().width(),
+                      arrow + link->fontMetrics().horizontalAdvance(link->description())});
+  }
+  width = std::min(width + scroll->verticalScrollBar()->sizeHint().width(),
+                   room.width() - margins.left() - margins.right());
+  scroll->setMinimumWidth(width);
+  const int others = text->heightForWidth(width) + row->sizeHint().height() +
+                     layout->spacing() * 2 + margins.top() + margins.bottom();
+  scroll->setMinimumHeight(
+      std::min(list->sizeHint().height(), std::max(room.height() - others, 80)));
+  box.setMaximumSize(room);
   box.exec();
   return pressed;
 }

@@ -1,5 +1,6 @@
 #include "win/win_prompts.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cwchar>
 #include <vector>
@@ -127,10 +128,10 @@ std::optional<SwatchColour> SystemPrompts::PickColour(HWND owner, SwatchColour i
   return static_cast<SwatchColour>(choose.rgbResult & 0x00FFFFFFU);
 }
 
-std::size_t SystemPrompts::Choose(HWND owner, const Choice& choice) {
-  if (choice.buttons.empty()) {
-    return 0;
-  }
+namespace {
+
+// One task dialog for `choice`: the index of the button pressed, the last for Esc.
+std::size_t AskInTaskDialog(HWND owner, const Choice& choice) {
   const std::wstring title = Widen(choice.message.title);
   const std::wstring text = Widen(choice.message.Text("\r\n"));
   constexpr int kFirst = 100;
@@ -149,6 +150,7 @@ std::size_t SystemPrompts::Choose(HWND owner, const Choice& choice) {
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
   if (choice.listed > 0) {
     // Listed answers (folders) stand one above the other as command links; so do the rest then.
+    // A command link shows what follows a line break in its caption as its note.
     config.dwFlags |= TDF_USE_COMMAND_LINKS;
   }
   config.pszWindowTitle = title.c_str();
@@ -177,6 +179,46 @@ std::size_t SystemPrompts::Choose(HWND owner, const Choice& choice) {
   }
   const auto index = static_cast<std::size_t>(pressed - kFirst);
   return pressed >= kFirst && index < choice.buttons.size() ? index : choice.buttons.size() - 1;
+}
+
+}  // namespace
+
+std::size_t PageCount(const Choice& choice) {
+  return choice.listed <= kListedPerPage ? 1
+                                         : (choice.listed + kListedPerPage - 1) / kListedPerPage;
+}
+
+ChoicePage PageOf(const Choice& choice, std::size_t page) {
+  ChoicePage shown{{choice.message, {}, 0}, {}};
+  const std::size_t first = std::min(page * kListedPerPage, choice.listed);
+  const std::size_t end = std::min(first + kListedPerPage, choice.listed);
+  for (std::size_t i = first; i < end; ++i) {
+    shown.choice.buttons.push_back(choice.buttons[i]);
+    shown.answers.push_back(i);
+  }
+  if (PageCount(choice) > 1) {
+    shown.choice.buttons.emplace_back("More...");
+    shown.answers.push_back(kNextPage);
+  }
+  shown.choice.listed = shown.answers.size();
+  for (std::size_t i = choice.listed; i < choice.buttons.size(); ++i) {
+    shown.choice.buttons.push_back(choice.buttons[i]);
+    shown.answers.push_back(i);
+  }
+  return shown;
+}
+
+std::size_t SystemPrompts::Choose(HWND owner, const Choice& choice) {
+  if (choice.buttons.empty()) {
+    return 0;
+  }
+  for (std::size_t page = 0;; page = (page + 1) % PageCount(choice)) {
+    const ChoicePage shown = PageOf(choice, page);
+    const std::size_t answer = shown.answers.at(AskInTaskDialog(owner, shown.choice));
+    if (answer != kNextPage) {
+      return answer;
+    }
+  }
 }
 
 std::optional<std::string> SystemPrompts::ChooseFolder(HWND owner, const std::string& title,

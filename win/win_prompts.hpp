@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/prompts.hpp"
 
@@ -12,6 +15,20 @@ namespace zorvia::win {
 
 // The modal boxes of the Windows program, each owned by the window given (modal for it).
 using Prompts = PromptsFor<HWND>;
+
+// A task dialog grows with its command links and cannot scroll: a choice with many listed answers
+// is shown a page at a time, so that it fits a 1024 x 768 screen. A page holds at most
+// kListedPerPage of them, then "More..." (the next page, the first after the last) when there are
+// more, then the rest of the buttons; `answers` gives for each of its buttons the index in the
+// choice it stands for, kNextPage for "More...".
+inline constexpr std::size_t kListedPerPage = 7;
+inline constexpr std::size_t kNextPage = std::numeric_limits<std::size_t>::max();
+struct ChoicePage {
+  Choice choice;
+  std::vector<std::size_t> answers;
+};
+[[nodiscard]] ChoicePage PageOf(const Choice& choice, std::size_t page);
+[[nodiscard]] std::size_t PageCount(const Choice& choice);
 
 // The real boxes: MessageBoxW, a task dialog for a choice (listed answers as command links),
 // ChooseColorW, and the system's folder picker.
