@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "ui/command_line.hpp"
-#include "ui/form1.hpp"
-#include "ui/prompts.hpp"
+#include "ui/prompts_view.hpp"
+#include "ui/qt_app.hpp"
 
 int main(int argc, char* argv[]) {
   // The command line is read before any window exists, so --help, --version and usage errors

@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "bench/first_paint.hpp"
-#include "ui/form1.hpp"
-#include "ui/prompts.hpp"
+#include "ui/prompts_view.hpp"
+#include "ui/qt_app.hpp"
 
 // The editor started exactly as the program starts it, in the current directory, ending after
 // the main window's first paint.

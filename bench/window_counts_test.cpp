@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "bench/window_counts.hpp"
-#include "ui/form1.hpp"
+#include "ui/form1_view.hpp"
 
 namespace zorvia {
 namespace {

@@ -23,9 +23,9 @@
 #include "win/about_window.hpp"
 #include "win/accessible_names.hpp"
 #include "win/dpi.hpp"
-#include "win/main_window.hpp"
+#include "win/form1_window.hpp"
+#include "win/prompts_window.hpp"
 #include "win/wide_text.hpp"
-#include "win/win_prompts.hpp"
 #include "win/windows_app.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.

@@ -2,8 +2,8 @@
 
 #include <QDir>
 
-// Defines zorvia_icon_xpm; made by ui/icons/make_zorvia_icon.py.
-#include "ui/icons/zorvia_icon.xpm"
+// Defines zorvia_icon_xpm; made by resources/icons/make_zorvia_icon.py.
+#include "resources/icons/zorvia_icon.xpm"
 
 namespace zorvia {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/system_info.hpp"
-#include "win/win_prompts.hpp"
+#include "win/prompts_window.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
 #include <windows.h>

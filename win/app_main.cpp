@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "win/win_prompts.hpp"
+#include "win/prompts_window.hpp"
 #include "win/windows_app.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.

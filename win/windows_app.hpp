@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/system_info.hpp"
-#include "win/main_window.hpp"
-#include "win/win_prompts.hpp"
+#include "win/form1_window.hpp"
+#include "win/prompts_window.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
 #include <windows.h>

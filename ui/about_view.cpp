@@ -1,4 +1,4 @@
-#include "ui/frm_about.hpp"
+#include "ui/about_view.hpp"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -15,7 +15,7 @@
 #include "editor/about_layout.hpp"
 #include "ui/app_icon.hpp"
 #include "ui/look.hpp"
-#include "ui/prompts.hpp"
+#include "ui/prompts_view.hpp"
 #include "ui/taskbar.hpp"
 
 namespace zorvia {

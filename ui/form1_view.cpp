@@ -1,4 +1,4 @@
-#include "ui/form1.hpp"
+#include "ui/form1_view.hpp"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -22,11 +22,11 @@
 
 #include "editor/form1_layout.hpp"
 #include "editor/overloaded.hpp"
+#include "ui/about_view.hpp"
 #include "ui/app_icon.hpp"
 #include "ui/focus_mark.hpp"
 #include "ui/frame_style.hpp"
-#include "ui/frm_about.hpp"
-#include "ui/hotkey_box.hpp"
+#include "ui/hotkey_view.hpp"
 #include "ui/look.hpp"
 #include "ui/swatch_button.hpp"
 
@@ -337,22 +337,5 @@ std::unique_ptr<Form1> StartEditor(Prompts& prompts,
                                    const GameSearchEnvironment& places, std::ostream& err) {
   return StartWindow(std::make_unique<Form1>(prompts), gameDirectory, places, err);
 }
-
-int RunEditor(Prompts& prompts, const std::optional<std::string>& gameDirectory,
-              std::ostream& err) {
-  const std::unique_ptr<Form1> window =
-      StartEditor(prompts, gameDirectory, CurrentGameSearchEnvironment(), err);
-  if (window == nullptr) {
-    return 1;
-  }
-  window->show();
-  return QApplication::exec();
-}
-
-int RunEditor(Prompts& prompts, const std::string& gameDirectory, std::ostream& err) {
-  return RunEditor(prompts, std::optional<std::string>(gameDirectory), err);
-}
-
-int RunEditor(Prompts& prompts, std::ostream& err) { return RunEditor(prompts, std::nullopt, err); }
 
 }  // namespace zorvia

@@ -34,9 +34,10 @@
 #include "editor/form1_layout.hpp"
 #include "game_dir.hpp"
 #include "test_support.hpp"
-#include "ui/form1.hpp"
-#include "ui/frm_about.hpp"
+#include "ui/about_view.hpp"
+#include "ui/form1_view.hpp"
 #include "ui/look.hpp"
+#include "ui/qt_app.hpp"
 #include "ui/swatch_button.hpp"
 
 namespace zorvia {

@@ -16,9 +16,9 @@
 
 #include "core/program_info.hpp"
 #include "sysinfo_fakes.hpp"
+#include "ui/about_view.hpp"
 #include "ui/app_icon.hpp"
-#include "ui/frm_about.hpp"
-#include "ui/prompts.hpp"
+#include "ui/prompts_view.hpp"
 
 namespace zorvia {
 namespace {

@@ -1,4 +1,4 @@
-#include "win/main_window.hpp"
+#include "win/form1_window.hpp"
 
 #include <algorithm>
 #include <variant>
@@ -12,6 +12,7 @@
 #include "win/about_window.hpp"
 #include "win/accessible_names.hpp"
 #include "win/dpi.hpp"
+#include "win/hotkey_window.hpp"
 #include "win/painting.hpp"
 #include "win/wide_text.hpp"
 #include "win/window_focus.hpp"
@@ -38,13 +39,6 @@ constexpr DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMI
 
 // The open list of a hotkey box, below its text field.
 constexpr int kDroppedListTwips = 3000;
-
-std::wstring WindowText(HWND hwnd) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
 
 RECT PixelRect(const Box& twips, int dpi) {
   const Box px = TwipsToPixels(twips, dpi);
@@ -374,21 +368,6 @@ void MainWindow::PlaceControls(int dpi) {
   placedDpi_ = dpi;
 }
 
-void MainWindow::FitHotkeyField(HWND combo, int height) {
-  // The field is to be exactly the row's height (its text field follows the item height): set
-  // the item height, measure, correct once if need be.
-  LRESULT item = height - 6;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item);
-    RECT shown{};
-    GetWindowRect(combo, &shown);
-    if (shown.bottom - shown.top == height) {
-      break;
-    }
-    item += height - (shown.bottom - shown.top);
-  }
-}
-
 void MainWindow::SizeWindow(int dpi) {
   FitClientArea(hwnd_, TwipsToPixels(form1::kClientWidth, dpi),
                 TwipsToPixels(form1::kClientHeight, dpi), dpi);
@@ -400,18 +379,7 @@ void MainWindow::FitHotkeyLists(int dpi) {
   if (editor == nullptr) {
     return;
   }
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ previous = SelectObject(dc, font_);
-  int widest = 0;
-  for (const ActionEntry& entry : editor->actions()) {
-    const std::wstring name = Widen(entry.name);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
-    widest = std::max(widest, static_cast<int>(size.cx));
-  }
-  SelectObject(dc, previous);
-  ReleaseDC(hwnd_, dc);
-  const int width = widest + SystemMetricForDpi(SM_CXVSCROLL, dpi) + MulDiv(12, dpi, kBaseDpi);
+  const int width = HotkeyListWidth(hwnd_, font_, editor->actions(), dpi);
   for (const ControlRow& row : form1::Controls()) {
     if (row.kind == Kind::Hotkey) {
       SendMessageW(Control(row.name), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
@@ -421,26 +389,11 @@ void MainWindow::FitHotkeyLists(int dpi) {
 
 void MainWindow::FillHotkeyLists(const ActionList& actions) {
   filling_ = true;
-  // The names are converted once for the eight lists, and each list takes them with its drawing
-  // off and its room made at once.
-  std::vector<std::wstring> names;
-  names.reserve(actions.size());
-  std::size_t characters = 0;
-  for (const ActionEntry& entry : actions) {
-    names.push_back(Widen(entry.name));
-    characters += names.back().size() + 1;
-  }
+  const HotkeyNames names = HotkeyListNames(actions);
   for (const ControlRow& row : form1::Controls()) {
-    if (row.kind != Kind::Hotkey) {
-      continue;
+    if (row.kind == Kind::Hotkey) {
+      FillHotkeyList(Control(row.name), names);
     }
-    HWND combo = Control(row.name);
-    SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(combo, CB_INITSTORAGE, names.size(), characters * sizeof(wchar_t));
-    for (const std::wstring& name : names) {
-      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    }
-    SendMessageW(combo, WM_SETREDRAW, TRUE, 0);
   }
   filling_ = false;
   LayOut(dpi_);
@@ -494,40 +447,6 @@ void MainWindow::ShowFields(const EditorFields& fields) {
                row.member);
   }
   filling_ = false;
-}
-
-void MainWindow::ShowHotkey(HWND combo, const HotkeyField& field) {
-  const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-  const bool picked = field.selection >= 0 && field.selection < count;
-  const int selection = picked ? field.selection : -1;
-  const auto current = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-  if (!picked) {
-    if (current != CB_ERR) {
-      SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    }
-    const std::wstring shown = Widen(field.text);
-    if (WindowText(combo) != shown) {
-      SetWindowTextW(combo, shown.c_str());
-    }
-    return;
-  }
-  if (current == selection) {
-    return;
-  }
-  // A box made showing the entry's name has only its list to pick it in: picked through the box,
-  // the name would be written into the field again.
-  std::wstring name(
-      static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, selection, 0)) + 1, L'\0');
-  name.resize(static_cast<std::size_t>(
-      SendMessageW(combo, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(name.data()))));
-  COMBOBOXINFO parts{};
-  parts.cbSize = sizeof(parts);
-  if (WindowText(combo) == name && GetComboBoxInfo(combo, &parts) != FALSE &&
-      parts.hwndList != nullptr) {
-    SendMessageW(parts.hwndList, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
-  } else {
-    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selection), 0);
-  }
 }
 
 EditorFields MainWindow::ReadFields() const {
@@ -592,25 +511,13 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
 }
 
 void MainWindow::OnHotkeyEdited(HWND combo) {
-  // Typing picks no entry: the box loses its selection and keeps the text and the caret.
-  if (SendMessageW(combo, CB_GETCURSEL, 0, 0) == CB_ERR) {
-    return;
-  }
-  const std::wstring text = WindowText(combo);
-  DWORD start = 0;
-  DWORD end = 0;
-  SendMessageW(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
-               reinterpret_cast<LPARAM>(&end));
   filling_ = true;
-  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  SetWindowTextW(combo, text.c_str());
-  SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(start, end));
+  DropHotkeySelection(combo);
   filling_ = false;
 }
 
 void MainWindow::OnHotkeyUpdated(HWND combo) {
-  // A character typed at the end of the field completes the name from the list, the completed
-  // part selected so that the next character replaces it; a deletion completes nothing.
+  // Only a character typed into the field completes; a deletion completes nothing.
   COMBOBOXINFO parts{};
   parts.cbSize = sizeof(parts);
   const Editor* editor = controller().editor();
@@ -618,25 +525,8 @@ void MainWindow::OnHotkeyUpdated(HWND combo) {
       parts.hwndItem != typingInto_) {
     return;
   }
-  const std::wstring typed = WindowText(combo);
-  DWORD start = 0;
-  DWORD end = 0;
-  SendMessageW(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
-               reinterpret_cast<LPARAM>(&end));
-  if (start != end || end != typed.size()) {
-    return;
-  }
-  const std::optional<std::string> completed = CompleteName(editor->actions(), Narrow(typed));
-  if (!completed) {
-    return;
-  }
-  const std::wstring shown = Widen(*completed);
-  if (shown == typed) {
-    return;
-  }
   filling_ = true;
-  SetWindowTextW(combo, shown.c_str());
-  SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(typed.size(), -1));
+  CompleteHotkeyTyping(combo, editor->actions());
   filling_ = false;
 }
 

@@ -15,7 +15,7 @@
 #include "editor/form1_controller.hpp"
 #include "editor/form1_layout.hpp"
 #include "editor/message.hpp"
-#include "ui/prompts.hpp"
+#include "ui/prompts_view.hpp"
 
 namespace zorvia {
 
@@ -72,13 +72,5 @@ class Form1 : public QMainWindow, public Form1Window<QWidget*> {
                                                  const std::optional<std::string>& gameDirectory,
                                                  const GameSearchEnvironment& places,
                                                  std::ostream& err);
-
-// Start-up as above in this system's usual places, then the window until the program ends; 1 when
-// no window opened.
-int RunEditor(Prompts& prompts, const std::optional<std::string>& gameDirectory, std::ostream& err);
-
-// The same with a folder given (the command line), and with none.
-int RunEditor(Prompts& prompts, const std::string& gameDirectory, std::ostream& err);
-int RunEditor(Prompts& prompts, std::ostream& err);
 
 }  // namespace zorvia

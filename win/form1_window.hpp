@@ -17,7 +17,7 @@
 #include "editor/form1_layout.hpp"
 #include "editor/message.hpp"
 #include "platform/system_info.hpp"
-#include "win/win_prompts.hpp"
+#include "win/prompts_window.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
 #include <windows.h>
@@ -69,11 +69,9 @@ class MainWindow final : public Form1Window<HWND> {
   void CreateControls();
   void CreateMenus();
   void FillHotkeyLists(const ActionList& actions);
-  void ShowHotkey(HWND combo, const HotkeyField& field);
   // Lays the window out at `dpi`: its font and controls, its size, the hotkey lists' width.
   void LayOut(int dpi);
   void PlaceControls(int dpi);
-  static void FitHotkeyField(HWND combo, int height);
   void SizeWindow(int dpi);
   void FitHotkeyLists(int dpi);
   void OnCommand(int id, int code, HWND control);

@@ -1,4 +1,4 @@
-#include "ui/hotkey_box.hpp"
+#include "ui/hotkey_view.hpp"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

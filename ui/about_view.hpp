@@ -6,7 +6,7 @@
 
 #include "core/error.hpp"
 #include "platform/system_info.hpp"
-#include "ui/prompts.hpp"
+#include "ui/prompts_view.hpp"
 
 class QLabel;
 

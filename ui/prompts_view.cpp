@@ -1,4 +1,4 @@
-#include "ui/prompts.hpp"
+#include "ui/prompts_view.hpp"
 
 #include <algorithm>
 #include <vector>

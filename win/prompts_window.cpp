@@ -1,4 +1,4 @@
-#include "win/win_prompts.hpp"
+#include "win/prompts_window.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "bench/windows/first_idle.hpp"
-#include "win/win_prompts.hpp"
+#include "win/prompts_window.hpp"
 #include "win/windows_app.hpp"
 
 // After our headers: windows.h defines macros that clash with names of ours.
