@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
@@ -984,6 +985,25 @@ TEST(QtPrompts, FolderDialogLeavesNothingInTheUsersConfiguration) {
         static_cast<QDialog*>(dialog)->accept();  // as its Choose button does
       });
   EXPECT_EQ(folder, chosen.path().string());
+  EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
+// Neither is a swatch's colour dialog, opened and cancelled: the desktop's colour chooser (GTK's,
+// under a GTK platform theme) writes its custom and last colours into the desktop's settings.
+TEST(QtPrompts, ColourDialogIsTheToolkitsOwnAndLeavesNothingInTheUsersConfiguration) {
+  const ScratchDir home;
+  qputenv("HOME", QFile::encodeName(QString::fromStdString(home.path().string())));
+  qunsetenv("XDG_CONFIG_HOME");
+  QtPrompts prompts;
+  const std::optional<SwatchColour> colour = AnswerModal<std::optional<SwatchColour>>(
+      [&] { return prompts.PickColour(nullptr, 0x00C060FFU); },
+      [](QWidget* box) {
+        auto* dialog = qobject_cast<QColorDialog*>(box);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->testOption(QColorDialog::DontUseNativeDialog));
+        QTest::keyClick(box, Qt::Key_Escape);
+      });
+  EXPECT_EQ(colour, std::nullopt);
   EXPECT_TRUE(std::filesystem::is_empty(home.path()));
 }
 

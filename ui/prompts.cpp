@@ -88,8 +88,11 @@ void QtPrompts::ShowMessage(QWidget* parent, const Message& message) {
 }
 
 std::optional<SwatchColour> QtPrompts::PickColour(QWidget* parent, SwatchColour initial) {
+  // The toolkit's own colour dialog, as for folders: the desktop's (GTK's, under a GTK platform
+  // theme) keeps its custom and last colours in the desktop's settings.
   RememberNothing();
-  const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent);
+  const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent, QString(),
+                                               QColorDialog::DontUseNativeDialog);
   if (!chosen.isValid()) {
     return std::nullopt;
   }
