@@ -329,6 +329,20 @@ TEST(Form1Layout, TextFieldsTakeWhatALoadReadsBack) {
   }
 }
 
+// Each setting with both values, and what each answer does to the player's other edits.
+TEST(ConflictChoice, ShowsBothValuesAndSaysTheOtherEditsAreSaved) {
+  const Choice choice = ConflictChoice({{"Pickpocket", "77", "5"}, {"F5", "", "Action 3"}});
+  EXPECT_THAT(choice.message.lines,
+              ElementsAre("Another program changed these settings in zorvia.ini since it was "
+                          "loaded, and you changed them too:",
+                          "    Pickpocket: yours 77, the file's 5",
+                          "    F5: yours (empty), the file's Action 3",
+                          "Keep Mine saves your values; Keep the File's keeps the file's and shows "
+                          "them; either way your other changes are saved. Cancel saves nothing."));
+  EXPECT_THAT(choice.buttons, ElementsAre("Keep Mine", "Keep the File's", "Cancel"));
+  EXPECT_EQ(ConflictAnswerOf(1), ConflictAnswer::kKeepFile);
+}
+
 // The name a sighted player would give: the nearest as the eye sees it, where a plain distance
 // of the numbers calls a hot pink violet and a pale blue grey.
 TEST(ColourInWords, NamesTheNearestNamedColourAsTheEyeSeesItAndGivesTheNumbers) {
