@@ -179,7 +179,8 @@ std::map<int, std::string> ManualStatuses(const std::string& page) {
 
 TEST_F(CommandLineTest, HelpNamesTheOptionsAndTheManualPagesExitStatuses) {
   const std::string help = ParseCommandLine(Arguments({"--help"})).text;
-  for (const char* part : {"-h, --help", "-v, --version", "GAME_FOLDER", "-platform"}) {
+  for (const char* part :
+       {"-h, --help", "-v, --version", "GAME_FOLDER", "-platform", "dash goes after --"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(help.find("--help-all"), std::string::npos);

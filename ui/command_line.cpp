@@ -107,7 +107,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.addPositionalArgument(
       QStringLiteral("GAME_FOLDER"),
       QStringLiteral("The game's installation folder, which holds magic.dat, skills.dat and "
-                     "zorvia.ini. Without it, the current folder."),
+                     "zorvia.ini. Without it, the current folder. A name that begins with a "
+                     "dash goes after --, as in: zorvia-utilities -- -old-install"),
       QStringLiteral("[GAME_FOLDER]"));
 
   // A word after a single dash is one option, as in the toolkit's "-platform": it is then refused
