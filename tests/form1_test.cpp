@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
+#include <QFontInfo>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -688,8 +689,8 @@ TEST_F(Form1Test, FailedSaveIsReported) {
   EXPECT_TRUE(prompts.messages[0].text.contains(QString::fromStdString(game.ini())));
 }
 
-// Every caption fits its control in the window's font; registered once as is and once on a
-// display scaled by two.
+// Every caption fits its control in the window's font; registered as is, on a display scaled by
+// two, and without Liberation Sans installed.
 TEST(FontFit, EveryCaptionFitsItsControl) {
   GameDir game;
   FakePrompts prompts;
@@ -700,6 +701,9 @@ TEST(FontFit, EveryCaptionFitsItsControl) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
   EXPECT_DOUBLE_EQ(window.devicePixelRatioF(), scale);
+  if (qEnvironmentVariableIsSet("FONTCONFIG_FILE")) {  // the run without Liberation Sans
+    EXPECT_NE(QFontInfo(window.font()).family(), "Liberation Sans");
+  }
 
   for (const QLabel* label : window.findChildren<QLabel*>()) {
     SCOPED_TRACE(label->objectName().toStdString());
