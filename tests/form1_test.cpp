@@ -338,11 +338,13 @@ TEST_F(Form1Test, FocusedSwatchesAndCheckBoxesShowAClearRing) {
     SCOPED_TRACE(colour);
     swatch->setColour(colour);
     elsewhere->setFocus();
+    // Inside the swatch's edge, which is the text colour whatever the focus.
+    const auto inside = [](const QImage& image) { return image.copy(image.rect().adjusted(1, 1, -1, -1)); };
     const QImage plain = swatch->grab().toImage();
-    EXPECT_EQ(plain.pixelColor(0, 0), ToQColor(colour));
-    EXPECT_FALSE(HasTwoToneRing(plain, 5));
+    EXPECT_EQ(plain.pixelColor(plain.width() / 2, plain.height() / 2), ToQColor(colour));
+    EXPECT_FALSE(HasTwoToneRing(inside(plain), 4));
     swatch->setFocus();
-    EXPECT_TRUE(HasTwoToneRing(swatch->grab().toImage(), 5));
+    EXPECT_TRUE(HasTwoToneRing(inside(swatch->grab().toImage()), 4));
   }
 
   for (const char* name : {"CVCheck", "FadeCheck"}) {
@@ -899,8 +901,9 @@ TEST_F(Form1Test, WindowOffersEveryInstalledIconSizeAndAnIconName) {
   }
 }
 
-// A dark theme: the About texts and the tick boxes' outlines stand out from the background.
-TEST_F(Form1Test, DarkThemeKeepsAboutTextsAndTickBoxesReadable) {
+// A dark theme: the About texts and the edges of tick boxes, swatches and text boxes stand out
+// from the background.
+TEST_F(Form1Test, DarkThemeKeepsAboutTextsAndEdgesReadable) {
   QPalette dark;
   dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
   dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
@@ -953,6 +956,16 @@ TEST_F(Form1Test, DarkThemeKeepsAboutTextsAndTickBoxesReadable) {
       EXPECT_GE(strongest(image, QRect(2, 2, 1, image.height() - 4), background), kReadableContrast)
           << name;
     }
+    // A swatch of the window's own lightness, white or black, still has an edge; so has a text
+    // box, as non-text contrast wants it (3:1).
+    auto* swatch = themed->findChild<SwatchButton*>(QStringLiteral("Command8_0"));
+    for (const SwatchColour colour : {0x000000U, 0xFFFFFFU}) {
+      swatch->setColour(colour);
+      const QImage image = swatch->grab().toImage();
+      EXPECT_GE(strongest(image, QRect(0, image.height() / 2, 1, 1), background), 3.0) << colour;
+    }
+    const QImage text = themed->findChild<QWidget*>(QStringLiteral("Text1"))->grab().toImage();
+    EXPECT_GE(strongest(text, QRect(0, 1, 1, text.height() - 2), background), 3.0);
   }
   QApplication::setPalette(light);
 }

@@ -142,6 +142,7 @@ QWidget* Form1::MakeControl(const ControlRow& row, QWidget* parent) {
     case Kind::Text: {
       auto* text = new QLineEdit(caption, parent);
       text->setMaxLength(LengthLimitOf(row));
+      text->setStyle(FrameStyle());  // for an edge that shows in any theme
       return text;
     }
     case Kind::Hotkey:
