@@ -838,6 +838,10 @@ TEST_F(Form1Test, ScreenReadersHearLabelsValuesColoursAndWhichGroupEachHelpExpla
     EXPECT_EQ(accessible(box)->role(), QAccessible::ComboBox);
     EXPECT_EQ(accessible(box)->text(QAccessible::Name), c.name);
     EXPECT_EQ(accessible(box)->text(QAccessible::Value), c.value);
+    // AT-SPI readers take a box's value from its text, the box's own and not only its field's.
+    QAccessibleTextInterface* text = accessible(box)->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), c.value);
     // The text field, which has the focus on the box's behalf, is named alike.
     EXPECT_EQ(accessible(box->lineEdit())->text(QAccessible::Name), c.name);
   }
