@@ -181,6 +181,10 @@ Lab ToLab(int red, int green, int blue) {
   return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
 }
 
+// The length of (x, y). Not std::hypot, which MinGW-w64 takes from msvcrt.dll's _hypot: this
+// leaves the Windows program's imports as they were.
+double Length(double x, double y) { return std::sqrt(x * x + y * y); }
+
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 double Degrees(double y, double x) {
@@ -199,12 +203,12 @@ double Difference(const Lab& one, const Lab& two) {
     const double c7 = std::pow(chroma, 7.0);
     return std::sqrt(c7 / (c7 + kPow25To7));
   };
-  const double meanChroma = (std::hypot(one.a, one.b) + std::hypot(two.a, two.b)) / 2.0;
+  const double meanChroma = (Length(one.a, one.b) + Length(two.a, two.b)) / 2.0;
   const double stretch = 1.0 + 0.5 * (1.0 - chromaWeight(meanChroma));
   const double a1 = stretch * one.a;
   const double a2 = stretch * two.a;
-  const double c1 = std::hypot(a1, one.b);
-  const double c2 = std::hypot(a2, two.b);
+  const double c1 = Length(a1, one.b);
+  const double c2 = Length(a2, two.b);
   const double h1 = Degrees(one.b, a1);
   const double h2 = Degrees(two.b, a2);
   const bool grey = c1 * c2 == 0.0;

@@ -1028,9 +1028,27 @@ void ExpectSameRect(const RECT& shown, const RECT& expected, const char* what) {
       << what;
 }
 
+// The client area of `window` as it shows on the screen, row by row, after the paints that are
+// due: in front of every other window, as the tests that run beside this one share its display.
+std::vector<COLORREF> OnScreen(HWND window) {
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Pump();
+  RECT client{};
+  GetClientRect(window, &client);
+  HDC dc = GetDC(window);
+  std::vector<COLORREF> shown;
+  for (int y = 0; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) {
+      shown.push_back(GetPixel(dc, x, y));
+    }
+  }
+  ReleaseDC(window, dc);
+  return shown;
+}
+
 // Moved to a monitor at 192 DPI, About is laid out as if it had been made there, where the system
-// suggests.
-TEST_F(WinTest, AboutMovedToAnotherDpiLaysOutAsIfMadeThere) {
+// suggests, and paints as that one does: its labels too, which clip out of its own repaint.
+TEST_F(WinTest, AboutMovedToAnotherDpiLaysOutAndPaintsAsIfMadeThere) {
   if (SystemDpi() == 192) {
     GTEST_SKIP() << "the system is at 192 DPI already";
   }
@@ -1038,6 +1056,8 @@ TEST_F(WinTest, AboutMovedToAnotherDpiLaysOutAsIfMadeThere) {
   Menu("MenuAbout");
   ASSERT_NE(OpenAboutWindow(), nullptr);
   const AboutGeometry made(OpenAboutWindow());
+  SetFocus(GetDlgItem(OpenAboutWindow(), IDOK));
+  const std::vector<COLORREF> madePixels = OnScreen(OpenAboutWindow());
   DestroyWindow(OpenAboutWindow());
 
   {
@@ -1047,8 +1067,11 @@ TEST_F(WinTest, AboutMovedToAnotherDpiLaysOutAsIfMadeThere) {
   HWND about = OpenAboutWindow();
   ASSERT_NE(about, nullptr);
   ASSERT_NE(AboutGeometry(about).iconSide, made.iconSide);
+  SetFocus(GetDlgItem(about, IDOK));
+  static_cast<void>(OnScreen(about));  // painted at the system's DPI first
   RECT suggested = made.frame;
   SendMessageW(about, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  const std::vector<COLORREF> movedPixels = OnScreen(about);
   const AboutGeometry moved(about);
   ExpectSameRect(moved.frame, made.frame, "frame");
   ExpectSameRect(moved.client, made.client, "client area");
@@ -1058,6 +1081,12 @@ TEST_F(WinTest, AboutMovedToAnotherDpiLaysOutAsIfMadeThere) {
   }
   EXPECT_EQ(moved.iconSide, made.iconSide);
   EXPECT_EQ(moved.fontHeight, made.fontHeight);
+  ASSERT_EQ(movedPixels.size(), madePixels.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < madePixels.size(); ++i) {
+    differing += movedPixels[i] != madePixels[i] ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0U) << "of " << madePixels.size() << " pixels";
 }
 
 // Registry values in the test's Wine prefix, removed again at the end.

@@ -131,7 +131,9 @@ void LayOutAbout(HWND dialog, int dpi, const POINT* origin) {
   if (old != nullptr) {
     DeleteObject(old);
   }
-  InvalidateRect(dialog, nullptr, TRUE);
+  // The labels too: the dialog clips its children out of its own repaint, and they took the new
+  // font without a redraw, so they would keep the old text's pixels.
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // Gives the controls that show no text of their own their names for screen readers, once.
