@@ -723,6 +723,44 @@ TEST_F(WinTest, ScreenReadersHearEachControlByItsLabelAndEachSwatchWithItsColour
   EXPECT_EQ(HeardName(icon), "Zorvia Utilities icon");
 }
 
+// A tool that asks a control before its window (a focus event, an inspector over the control)
+// gets the names as well: the control asks the window for them first.
+TEST_F(WinTest, AControlAskedFirstForItsAccessibleObjectHasItsName) {
+  const AssistiveTechnologyScope scope;
+  const struct {
+    const char* control;
+    bool field;  // the hotkey box's text field rather than the box
+    const char* name;
+  } rows[] = {
+      {"Text1", false, "Pickpocket"},
+      {"CVCheck", false, "Enable Clear Views"},
+      {"Combo8", true, "Shift-F8"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.control);
+    g_givenNames.clear();
+    window = Open();
+    ASSERT_NE(window, nullptr);
+    HWND control = Find(row.control);
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof(parts);
+    if (row.field) {
+      ASSERT_NE(GetComboBoxInfo(control, &parts), FALSE);
+      control = parts.hwndItem;
+    }
+    EXPECT_TRUE(g_givenNames.empty());
+    AskForAccessibleObject(control);
+    EXPECT_EQ(HeardName(control), row.name);
+    EXPECT_EQ(HeardName(Find("Command5")), "More Information: Screenshots");  // all at once
+  }
+  Menu("MenuAbout");
+  HWND about = OpenAboutWindow();
+  ASSERT_NE(about, nullptr);
+  HWND icon = GetDlgItem(about, about::ControlId(*about::FindControl("picIcon")));
+  AskForAccessibleObject(icon);
+  EXPECT_EQ(HeardName(icon), "Zorvia Utilities icon");
+}
+
 TEST_F(WinTest, WhereAScreenReaderRunsOrStartsTheNamesAreGivenWithoutAsking) {
   const AssistiveTechnologyScope scope;
   g_readerRunning = true;
