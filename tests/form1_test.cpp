@@ -9,8 +9,8 @@
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
-#include <QFontInfo>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -339,7 +339,9 @@ TEST_F(Form1Test, FocusedSwatchesAndCheckBoxesShowAClearRing) {
     swatch->setColour(colour);
     elsewhere->setFocus();
     // Inside the swatch's edge, which is the text colour whatever the focus.
-    const auto inside = [](const QImage& image) { return image.copy(image.rect().adjusted(1, 1, -1, -1)); };
+    const auto inside = [](const QImage& image) {
+      return image.copy(image.rect().adjusted(1, 1, -1, -1));
+    };
     const QImage plain = swatch->grab().toImage();
     EXPECT_EQ(plain.pixelColor(plain.width() / 2, plain.height() / 2), ToQColor(colour));
     EXPECT_FALSE(HasTwoToneRing(inside(plain), 4));

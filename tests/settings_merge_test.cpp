@@ -98,8 +98,7 @@ TEST_P(MergeRulesTest, SaveWritesShowsAndAsksAsTheRulesSay) {
   const MergedSave saved =
       SaveSettingsMerged(fields, actions, ini, stored, [&](const std::vector<Conflict>& conflicts) {
         asked = true;
-        EXPECT_EQ(conflicts,
-                  (std::vector<Conflict>{{"Current screenshot number", "20", "13"}}));
+        EXPECT_EQ(conflicts, (std::vector<Conflict>{{"Current screenshot number", "20", "13"}}));
         return c.answer;
       });
   EXPECT_EQ(saved.failed, std::nullopt);
@@ -128,9 +127,9 @@ TEST(SaveSettingsMerged, AsksWithBothValuesOfEachSetting) {
   fields.Text1 = "77";
   fields.Combo1 = {2, "Action 2", {}};
   fields.Command8[6] = 0xFF0000;
-  for (const auto& [section, key, value] :
-       {std::tuple{"Active Skill Layer", "Pickpocket", "5"}, {"hotkeys", "sos_f5", "3"},
-        {"Chat Colours", "colour6_red", "5"}}) {
+  for (const auto& [section, key, value] : {std::tuple{"Active Skill Layer", "Pickpocket", "5"},
+                                            {"hotkeys", "sos_f5", "3"},
+                                            {"Chat Colours", "colour6_red", "5"}}) {
     ASSERT_EQ(ProfileStore().WriteProfileString(section, key, value, ini), std::nullopt);
   }
   std::vector<Conflict> asked;

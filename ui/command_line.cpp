@@ -2,9 +2,9 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 #include <system_error>
 #include <vector>
@@ -228,8 +228,7 @@ void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
   if (type == QtFatalMsg) {
     const std::string line = UnreachableDisplay(
         std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    std::cerr << line << std::flush;
     std::_Exit(kCannotStartStatus);
   }
   Held().push_back({type, context.file, context.line, context.function, context.category, text});

@@ -62,6 +62,8 @@ class ToolkitStartGuard {
   ~ToolkitStartGuard();
   ToolkitStartGuard(const ToolkitStartGuard&) = delete;
   ToolkitStartGuard& operator=(const ToolkitStartGuard&) = delete;
+  ToolkitStartGuard(ToolkitStartGuard&&) = delete;
+  ToolkitStartGuard& operator=(ToolkitStartGuard&&) = delete;
 };
 
 }  // namespace zorvia

@@ -152,8 +152,8 @@ class HotkeyBoxAccessible final : public QAccessibleWidget, public QAccessibleTe
 
  private:
   [[nodiscard]] QAccessibleTextInterface* Field() const {
-    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(
-        static_cast<const QComboBox*>(widget())->lineEdit());
+    QAccessibleInterface* field =
+        QAccessible::queryAccessibleInterface(static_cast<const QComboBox*>(widget())->lineEdit());
     return field != nullptr ? field->textInterface() : nullptr;
   }
 };

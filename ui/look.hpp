@@ -37,8 +37,8 @@ inline QFont WindowFont() {
     }
     // Liberation Sans's measures at 100 pixels: the longest caption of a label and of a button,
     // and the line height.
-    constexpr double kLabelWidth = 1217.125;   // "Current screenshot number"
-    constexpr double kButtonWidth = 755.78125; // "More Information"
+    constexpr double kLabelWidth = 1217.125;    // "Current screenshot number"
+    constexpr double kButtonWidth = 755.78125;  // "More Information"
     constexpr double kLineHeight = 111.71875;
     QFont measured = font;
     measured.setPixelSize(100);
