@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QCommandLinkButton>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -89,8 +90,11 @@ void QtPrompts::ShowMessage(QWidget* parent, const Message& message) {
 
 std::optional<SwatchColour> QtPrompts::PickColour(QWidget* parent, SwatchColour initial) {
   // The toolkit's own colour dialog, as for folders: the desktop's (GTK's, under a GTK platform
-  // theme) keeps its custom and last colours in the desktop's settings.
+  // theme) keeps its custom and last colours in the desktop's settings. The dialog makes the
+  // desktop's as it is made, before any option of its own is read, and hands it the first colour,
+  // which GTK's already stores: only the application's attribute keeps it from being made.
   RememberNothing();
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent, QString(),
                                                QColorDialog::DontUseNativeDialog);
   if (!chosen.isValid()) {
