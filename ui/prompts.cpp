@@ -4,8 +4,8 @@
 #include <vector>
 
 #include <QColorDialog>
-#include <QCoreApplication>
 #include <QCommandLinkButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
