@@ -8,7 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$ROOT"
 
 ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest xvfb \
-  wine wine64 unzip
+  wine wine64 unzip qt6-gtk-platformtheme dconf-gsettings-backend dbus-daemon
 export QT_QPA_PLATFORM=offscreen
 
 # CTest prints two lines for every test, padded with dots to the longest name: in a log of
