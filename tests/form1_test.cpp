@@ -970,8 +970,10 @@ TEST_F(Form1Test, DarkThemeKeepsAboutTextsAndEdgesReadable) {
       const QImage image = swatch->grab().toImage();
       EXPECT_GE(strongest(image, QRect(0, image.height() / 2, 1, 1), background), 3.0) << colour;
     }
-    const QImage text = themed->findChild<QWidget*>(QStringLiteral("Text1"))->grab().toImage();
-    EXPECT_GE(strongest(text, QRect(0, 1, 1, text.height() - 2), background), 3.0);
+    for (const char* name : {"Text1", "Combo1"}) {
+      const QImage box = themed->findChild<QWidget*>(QLatin1String(name))->grab().toImage();
+      EXPECT_GE(strongest(box, QRect(0, 1, 1, box.height() - 2), background), 3.0) << name;
+    }
   }
   QApplication::setPalette(light);
 }

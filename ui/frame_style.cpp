@@ -14,6 +14,14 @@ namespace {
 constexpr int kCaptionIndent = 6;  // px from the frame's left edge to the caption
 constexpr int kCaptionGap = 2;     // px of border left out on each side of the caption
 
+// The edge of a text box or a hotkey box: halfway from the window to the text colour.
+QColor EdgeColour(const QPalette& palette) {
+  const QColor window = palette.color(QPalette::Window).toRgb();
+  const QColor text = palette.color(QPalette::WindowText).toRgb();
+  return {(text.red() + window.red()) / 2, (text.green() + window.green()) / 2,
+          (text.blue() + window.blue()) / 2};
+}
+
 class ClassicFrameStyle final : public QProxyStyle {
  public:
   QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
@@ -45,15 +53,16 @@ class ClassicFrameStyle final : public QProxyStyle {
     if (element != PE_PanelLineEdit) {
       return;
     }
-    const QColor window = option->palette.color(QPalette::Window).toRgb();
-    const QColor text = option->palette.color(QPalette::WindowText).toRgb();
-    const QColor edge((text.red() + window.red()) / 2, (text.green() + window.green()) / 2,
-                      (text.blue() + window.blue()) / 2);
-    DrawEdge(*painter, option->rect, edge);
+    DrawEdge(*painter, option->rect, EdgeColour(option->palette));
   }
 
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                           QPainter* painter, const QWidget* widget) const override {
+    if (control == CC_ComboBox) {
+      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      DrawEdge(*painter, option->rect, EdgeColour(option->palette));  // as a text box's
+      return;
+    }
     const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
     if (control != CC_GroupBox || box == nullptr) {
       QProxyStyle::drawComplexControl(control, option, painter, widget);
