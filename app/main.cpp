@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "ui/command_line.hpp"
 #include "ui/prompts_view.hpp"
@@ -21,7 +22,9 @@ int main(int argc, char* argv[]) {
   // Every argument is the program's own: the toolkit sees none, so a game folder whose name
   // looks like one of its options stays a folder.
   int toolkitArgc = 1;
+  std::optional<zorvia::ToolkitStartGuard> starting(std::in_place);
   QApplication app(toolkitArgc, argv);
+  starting.reset();
   // The window's WM_CLASS and the Wayland app id, which the desktop entry names.
   QCoreApplication::setApplicationName(QString::fromLatin1(zorvia::kCommandName));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(zorvia::kDesktopFileName));

@@ -7,8 +7,9 @@
 
 namespace zorvia {
 
-// A swatch colour as a person says it, for screen readers: the name of the nearest of a few
-// everyday colours, then its red, green and blue values ("red, 255 0 0").
+// A swatch colour as a person says it, for screen readers: the name of the nearest of the named
+// colours of CSS, as the eye judges nearness (CIEDE2000), then its red, green and blue values
+// ("red, 255 0 0", "hot pink, 255 96 192").
 [[nodiscard]] std::string ColourInWords(SwatchColour colour);
 
 // A swatch's name with its colour, where a reader is told no more than a name: "Yells: red, 255

@@ -119,17 +119,19 @@ constexpr std::array<ConflictButton, 3> kConflictButtons{{
 
 }  // namespace
 
-Choice ConflictChoice(const std::vector<std::string>& settings) {
+Choice ConflictChoice(const std::vector<Conflict>& conflicts) {
+  const auto value = [](const std::string& text) { return text.empty() ? "(empty)" : text; };
   Choice choice{{kProgramTitle,
                  {"Another program changed these settings in zorvia.ini since it was loaded, "
                   "and you changed them too:"}},
                 {}};
-  for (const std::string& setting : settings) {
-    choice.message.lines.push_back("    " + setting);
+  for (const Conflict& conflict : conflicts) {
+    choice.message.lines.push_back("    " + conflict.setting + ": yours " + value(conflict.yours) +
+                                   ", the file's " + value(conflict.files));
   }
   choice.message.lines.emplace_back(
-      "Keep Mine saves your values, Keep the File's keeps the file's and shows them, Cancel "
-      "saves nothing.");
+      "Keep Mine saves your values; Keep the File's keeps the file's and shows them; either way "
+      "your other changes are saved. Cancel saves nothing.");
   for (const ConflictButton& button : kConflictButtons) {
     choice.buttons.emplace_back(button.caption);
   }

@@ -55,9 +55,10 @@ class Editor {
   StoredSettings stored_;  // the file as the last load or save left it
 };
 
-// The question of a save that finds settings both the player and another program changed, and
-// the answer each of its buttons gives (the last, Cancel, also for Esc and the close button).
-[[nodiscard]] Choice ConflictChoice(const std::vector<std::string>& settings);
+// The question of a save that finds settings both the player and another program changed, with
+// both values of each, and the answer each of its buttons gives (the last, Cancel, also for Esc
+// and the close button).
+[[nodiscard]] Choice ConflictChoice(const std::vector<Conflict>& conflicts);
 [[nodiscard]] ConflictAnswer ConflictAnswerOf(std::size_t button);
 
 // The message of a failed start-up: what failed, the file and the folder, the system's reason and

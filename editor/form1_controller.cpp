@@ -99,8 +99,8 @@ void Form1Controller::Save() {
   EditorFields fields = view_.ReadFields();
   const EditorFields typed = fields;
   const std::optional<Message> failed =
-      editor_->Save(fields, [this](const std::vector<std::string>& settings) {
-        return ConflictAnswerOf(view_.Choose(ConflictChoice(settings)));
+      editor_->Save(fields, [this](const std::vector<Conflict>& conflicts) {
+        return ConflictAnswerOf(view_.Choose(ConflictChoice(conflicts)));
       });
   if (failed) {
     view_.ShowMessage(*failed);

@@ -82,6 +82,8 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libc6 libqt6widgets6 libstdc++6; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+grep -q 'fonts-liberation2 | fonts-liberation\b' <<<"$depends" ||
+  fail "Depends lacks the window's font, Liberation Sans: $depends"
 
 # The unpacked program runs from where it landed, against the system's libraries.
 version="$(QT_QPA_PLATFORM=offscreen "$scratch/usr/bin/zorvia-utilities" --version | head -n 1)" ||

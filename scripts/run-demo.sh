@@ -31,7 +31,22 @@ cmake --preset default -S "$ROOT" >/dev/null
 cmake --build --preset default --parallel --target zorvia-utilities
 
 game="$(mktemp -d "${TMPDIR:-/tmp}/zorvia-demo.XXXXXX")"
-trap 'rm -rf "$game"' EXIT
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/zorvia-session.XXXXXX")"
+trap 'rm -rf "$game" "$scratch"' EXIT
 cp "$ROOT"/demo/magic.dat "$ROOT"/demo/skills.dat "$ROOT"/demo/zorvia.ini "$game"/
+
+# A session outside a desktop has no runtime folder, which the toolkit warns about: it gets one of
+# its own (private, as the standard wants), removed with the rest.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -m 700 "$scratch/runtime"
+  export XDG_RUNTIME_DIR="$scratch/runtime"
+fi
+
 echo "Sample game directory: $game"
-"${private_bus[@]}" "$ROOT"/build/default/app/zorvia-utilities "$game"
+# The private bus's daemon, started as root, says on every start that it cannot raise its file
+# limit, which changes nothing for one program on it: that line is left out of the error output,
+# every other is shown.
+status=0
+{ "${private_bus[@]}" "$ROOT"/build/default/app/zorvia-utilities "$game" 2>&1 1>&3 3>&- |
+  { grep --line-buffered -v 'Failed to set fd limit' || true; } >&2 3>&-; } 3>&1 || status=$?
+exit "$status"

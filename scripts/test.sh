@@ -8,14 +8,26 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$ROOT"
 
 ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest xvfb \
-  wine wine64 unzip
+  wine wine64 unzip qt6-gtk-platformtheme dconf-gsettings-backend dbus-daemon
 export QT_QPA_PLATFORM=offscreen
+
+# CTest prints two lines for every test, padded with dots to the longest name: in a log of
+# thousands, a failure is lost. Only what is not a start or a pass goes through (each failure's
+# line, without its padding, and its output; the summary with its closing "N% tests passed"
+# line), and CTest's own status is the run's.
+run_ctest() {
+  local status=0
+  ctest "$@" 2>&1 |
+    grep --line-buffered -Ev '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' |
+    sed -u -E 's/ \.{3,} */ /' || status=$?
+  return "$status"
+}
 
 for preset in default sanitize; do
   echo "== $preset build"
   build_preset "$preset"
   echo "== $preset tests"
-  ctest --preset "$preset"
+  run_ctest --preset "$preset"
 done
 
 # The tree stays clean under .clang-format and .clang-tidy.
@@ -29,7 +41,7 @@ bash "$ROOT/scripts/lint.sh"
 echo "== windows build (MinGW-w64)"
 build_preset windows
 echo "== windows tests (Wine)"
-ctest --preset windows
+run_ctest --preset windows
 # The players' ZIP holds the program and its read-me, nothing else.
 echo "== windows ZIP"
 (cd "$ROOT/build/windows" && cpack -G ZIP >/dev/null)

@@ -56,6 +56,23 @@ bool Edited(const SchemaRow& row, const EditorFields& fields, const StoredSettin
                SavedValue(row, stored.fields, actions, iniPath));
 }
 
+// Row `row` of `fields` as the window shows it: a tick box as ticked or not, a swatch's byte as
+// its number.
+std::string Shown(const SchemaRow& row, const EditorFields& fields) {
+  switch (row.kind) {
+    case FieldKind::kText:
+      return fields.*row.text;
+    case FieldKind::kCheck:
+      return fields.*row.check == 1 ? "ticked" : "not ticked";
+    case FieldKind::kHotkey:
+      return (fields.*row.hotkey).text;
+    case FieldKind::kColour:
+      return std::to_string(
+          (fields.Command8.at(static_cast<std::size_t>(row.swatch)) >> row.colourShift) & 0xFFU);
+  }
+  return {};
+}
+
 }  // namespace
 
 StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& actions,
@@ -94,7 +111,7 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
 
     EditorFields shown = fields;
     std::bitset<kSchemaRowCount> written;
-    std::vector<std::string> conflicts;
+    std::vector<Conflict> conflicts;
     std::bitset<kSchemaRowCount> conflicting;
     for (std::size_t i = 0; i < schema.size(); ++i) {
       const SchemaRow& row = schema[i];
@@ -117,9 +134,7 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
           keepFile = !written[i];
         } else {
           conflicting[i] = true;
-          if (conflicts.empty() || conflicts.back() != row.label) {
-            conflicts.emplace_back(row.label);  // a swatch's three entries are one setting
-          }
+          conflicts.push_back({std::string(row.label), Shown(row, fields), Shown(row, theirs)});
         }
       }
       if (keepFile) {

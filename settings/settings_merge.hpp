@@ -27,8 +27,18 @@ struct StoredSettings {
 
 enum class ConflictAnswer { kKeepMine, kKeepFile, kCancel };
 
-// Asked when the player and another program both changed settings, with the settings' names.
-using ConflictQuestion = std::function<ConflictAnswer(const std::vector<std::string>& settings)>;
+// A setting that the player and another program both changed, each to another value: its name
+// and both values as the window shows them ("Pickpocket", "77", "5").
+struct Conflict {
+  std::string setting;
+  std::string yours;
+  std::string files;
+
+  bool operator==(const Conflict&) const = default;
+};
+
+// Asked when the player and another program both changed settings.
+using ConflictQuestion = std::function<ConflictAnswer(const std::vector<Conflict>& conflicts)>;
 
 // LoadSettings (settings_io.hpp), remembering what it read.
 [[nodiscard]] StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& actions,

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 #include "core/program_info.hpp"
 #include "sysinfo_fakes.hpp"
@@ -385,18 +386,29 @@ TEST_F(AboutDialogTest, TheFocusComesBackToSysInfoWhenItsMessageCloses) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
   };
   FakeRegistry empty;  // neither value exists: the message shows
-  QPointer<frmAbout> dialog = frmAbout::OpenWith(prompts_, {empty, files_, starter_});
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-  Child<QWidget>(dialog, "cmdSysInfo")->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  ASSERT_EQ(prompts_.messages.size(), 1U);
-  EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-  EXPECT_EQ(QApplication::focusWidget(), Child<QWidget>(dialog, "cmdSysInfo"));
-  // Esc now closes About, not the main window.
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  Flush();
-  EXPECT_TRUE(dialog.isNull());
-  EXPECT_TRUE(mainWindow.isVisible());
+  // Reached by Tab and pressed with Enter, or pressed with Alt+S from OK.
+  const std::tuple<const char*, Qt::Key, Qt::KeyboardModifiers> presses[] = {
+      {"cmdSysInfo", Qt::Key_Return, Qt::NoModifier}, {"cmdOK", Qt::Key_S, Qt::AltModifier}};
+  for (const auto& [from, key, modifiers] : presses) {
+    SCOPED_TRACE(from);
+    prompts_.messages.clear();
+    QPointer<frmAbout> dialog = frmAbout::OpenWith(prompts_, {empty, files_, starter_});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    Child<QWidget>(dialog, from)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    // A shortcut presses its button with a short animation; wait for the click.
+    for (int i = 0; i < 100 && prompts_.messages.empty(); ++i) {
+      QTest::qWait(20);
+    }
+    ASSERT_EQ(prompts_.messages.size(), 1U);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    EXPECT_EQ(QApplication::focusWidget(), Child<QWidget>(dialog, "cmdSysInfo"));
+    // Esc now closes About, not the main window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Flush();
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(mainWindow.isVisible());
+  }
 }
 
 TEST_F(AboutDialogTest, GetKeyValueReadsThroughTheDialogsRegistry) {

@@ -179,7 +179,8 @@ std::map<int, std::string> ManualStatuses(const std::string& page) {
 
 TEST_F(CommandLineTest, HelpNamesTheOptionsAndTheManualPagesExitStatuses) {
   const std::string help = ParseCommandLine(Arguments({"--help"})).text;
-  for (const char* part : {"-h, --help", "-v, --version", "GAME_FOLDER", "-platform"}) {
+  for (const char* part :
+       {"-h, --help", "-v, --version", "GAME_FOLDER", "-platform", "dash goes after --"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(help.find("--help-all"), std::string::npos);
@@ -289,6 +290,30 @@ TEST_F(CommandLineTest, ProgramExitsWithItsStatusAndNoWindow) {
   EXPECT_EQ(program.readAllStandardError().toStdString(),
             "zorvia-utilities: no display to open the window on (neither DISPLAY nor "
             "WAYLAND_DISPLAY is set); start it from a desktop session\n");
+
+  // A display named but out of reach: the toolkit would print its own lines and abort; the
+  // program says so in one line of its own and ends with its status.
+  const std::pair<QProcessEnvironment, std::string> unreachable[] = {
+      {[&] {
+         QProcessEnvironment gone = bare;
+         gone.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9876"));
+         return gone;
+       }(),
+       "zorvia-utilities: no display to open the window on (DISPLAY \":9876\" cannot be "
+       "reached); start it from a desktop session\n"},
+      {environment,
+       "zorvia-utilities: no display to open the window on (no display for QT_QPA_PLATFORM "
+       "\"xcb\" could be opened); start it from a desktop session\n"},
+  };
+  for (const auto& [variables, message] : unreachable) {
+    QProcess run;
+    run.setProcessEnvironment(variables);
+    run.start(QStringLiteral(ZORVIA_PROGRAM), Arguments({"{dir}/game"}).mid(1));
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), kCannotStartStatus);
+    EXPECT_EQ(run.readAllStandardError().toStdString(), message);
+  }
 }
 
 }  // namespace

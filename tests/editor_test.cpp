@@ -22,6 +22,20 @@ using testing::GameDir;
 using ::testing::HasSubstr;
 using testing::ReadBytes;
 
+// Each setting with both values, and what each answer does to the player's other edits.
+TEST(ConflictChoice, ShowsBothValuesAndSaysTheOtherEditsAreSaved) {
+  const Choice choice = ConflictChoice({{"Pickpocket", "77", "5"}, {"F5", "", "Action 3"}});
+  EXPECT_THAT(choice.message.lines,
+              ElementsAre("Another program changed these settings in zorvia.ini since it was "
+                          "loaded, and you changed them too:",
+                          "    Pickpocket: yours 77, the file's 5",
+                          "    F5: yours (empty), the file's Action 3",
+                          "Keep Mine saves your values; Keep the File's keeps the file's and shows "
+                          "them; either way your other changes are saved. Cancel saves nothing."));
+  EXPECT_THAT(choice.buttons, ElementsAre("Keep Mine", "Keep the File's", "Cancel"));
+  EXPECT_EQ(ConflictAnswerOf(1), ConflictAnswer::kKeepFile);
+}
+
 // Start-up, save and revert as both front ends run them.
 TEST(EditorSession, StartLoadsTheSettingsAndSaveAndRevertWorkOnTheFile) {
   GameDir game;

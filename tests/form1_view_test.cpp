@@ -5,10 +5,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -338,11 +340,15 @@ TEST_F(Form1Test, FocusedSwatchesAndCheckBoxesShowAClearRing) {
     SCOPED_TRACE(colour);
     swatch->setColour(colour);
     elsewhere->setFocus();
+    // Inside the swatch's edge, which is the text colour whatever the focus.
+    const auto inside = [](const QImage& image) {
+      return image.copy(image.rect().adjusted(1, 1, -1, -1));
+    };
     const QImage plain = swatch->grab().toImage();
-    EXPECT_EQ(plain.pixelColor(0, 0), ToQColor(colour));
-    EXPECT_FALSE(HasTwoToneRing(plain, 5));
+    EXPECT_EQ(plain.pixelColor(plain.width() / 2, plain.height() / 2), ToQColor(colour));
+    EXPECT_FALSE(HasTwoToneRing(inside(plain), 4));
     swatch->setFocus();
-    EXPECT_TRUE(HasTwoToneRing(swatch->grab().toImage(), 5));
+    EXPECT_TRUE(HasTwoToneRing(inside(swatch->grab().toImage()), 4));
   }
 
   for (const char* name : {"CVCheck", "FadeCheck"}) {
@@ -691,8 +697,8 @@ TEST_F(Form1Test, FailedSaveIsReported) {
   EXPECT_TRUE(prompts.messages[0].text.contains(QString::fromStdString(game.ini())));
 }
 
-// Every caption fits its control in the window's font; registered once as is and once on a
-// display scaled by two.
+// Every caption fits its control in the window's font; registered as is, on a display scaled by
+// two, and without Liberation Sans installed.
 TEST(FontFit, EveryCaptionFitsItsControl) {
   GameDir game;
   FakePrompts prompts;
@@ -703,6 +709,9 @@ TEST(FontFit, EveryCaptionFitsItsControl) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
   EXPECT_DOUBLE_EQ(window.devicePixelRatioF(), scale);
+  if (qEnvironmentVariableIsSet("FONTCONFIG_FILE")) {  // the run without Liberation Sans
+    EXPECT_NE(QFontInfo(window.font()).family(), "Liberation Sans");
+  }
 
   for (const QLabel* label : window.findChildren<QLabel*>()) {
     SCOPED_TRACE(label->objectName().toStdString());
@@ -835,6 +844,10 @@ TEST_F(Form1Test, ScreenReadersHearLabelsValuesColoursAndWhichGroupEachHelpExpla
     EXPECT_EQ(accessible(box)->role(), QAccessible::ComboBox);
     EXPECT_EQ(accessible(box)->text(QAccessible::Name), c.name);
     EXPECT_EQ(accessible(box)->text(QAccessible::Value), c.value);
+    // AT-SPI readers take a box's value from its text, the box's own and not only its field's.
+    QAccessibleTextInterface* text = accessible(box)->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), c.value);
     // The text field, which has the focus on the box's behalf, is named alike.
     EXPECT_EQ(accessible(box->lineEdit())->text(QAccessible::Name), c.name);
   }
@@ -898,8 +911,9 @@ TEST_F(Form1Test, WindowOffersEveryInstalledIconSizeAndAnIconName) {
   }
 }
 
-// A dark theme: the About texts and the tick boxes' outlines stand out from the background.
-TEST_F(Form1Test, DarkThemeKeepsAboutTextsAndTickBoxesReadable) {
+// A dark theme: the About texts and the edges of tick boxes, swatches and text boxes stand out
+// from the background.
+TEST_F(Form1Test, DarkThemeKeepsAboutTextsAndEdgesReadable) {
   QPalette dark;
   dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
   dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
@@ -952,6 +966,18 @@ TEST_F(Form1Test, DarkThemeKeepsAboutTextsAndTickBoxesReadable) {
       EXPECT_GE(strongest(image, QRect(2, 2, 1, image.height() - 4), background), kReadableContrast)
           << name;
     }
+    // A swatch of the window's own lightness, white or black, still has an edge; so has a text
+    // box, as non-text contrast wants it (3:1).
+    auto* swatch = themed->findChild<SwatchButton*>(QStringLiteral("Command8_0"));
+    for (const SwatchColour colour : {0x000000U, 0xFFFFFFU}) {
+      swatch->setColour(colour);
+      const QImage image = swatch->grab().toImage();
+      EXPECT_GE(strongest(image, QRect(0, image.height() / 2, 1, 1), background), 3.0) << colour;
+    }
+    for (const char* name : {"Text1", "Combo1"}) {
+      const QImage box = themed->findChild<QWidget*>(QLatin1String(name))->grab().toImage();
+      EXPECT_GE(strongest(box, QRect(0, 1, 1, box.height() - 2), background), 3.0) << name;
+    }
   }
   QApplication::setPalette(light);
 }
@@ -988,6 +1014,25 @@ TEST(QtPrompts, FolderDialogLeavesNothingInTheUsersConfiguration) {
         static_cast<QDialog*>(dialog)->accept();  // as its Choose button does
       });
   EXPECT_EQ(folder, chosen.path().string());
+  EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
+// Neither is a swatch's colour dialog, opened and cancelled: the desktop's colour chooser (GTK's,
+// under a GTK platform theme) writes its custom and last colours into the desktop's settings.
+TEST(QtPrompts, ColourDialogIsTheToolkitsOwnAndLeavesNothingInTheUsersConfiguration) {
+  const ScratchDir home;
+  qputenv("HOME", QFile::encodeName(QString::fromStdString(home.path().string())));
+  qunsetenv("XDG_CONFIG_HOME");
+  QtPrompts prompts;
+  const std::optional<SwatchColour> colour = AnswerModal<std::optional<SwatchColour>>(
+      [&] { return prompts.PickColour(nullptr, 0x00C060FFU); },
+      [](QWidget* box) {
+        auto* dialog = qobject_cast<QColorDialog*>(box);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->testOption(QColorDialog::DontUseNativeDialog));
+        QTest::keyClick(box, Qt::Key_Escape);
+      });
+  EXPECT_EQ(colour, std::nullopt);
   EXPECT_TRUE(std::filesystem::is_empty(home.path()));
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/file_guard.hpp"
@@ -95,9 +96,9 @@ TEST_P(MergeRulesTest, SaveWritesShowsAndAsksAsTheRulesSay) {
   }
   bool asked = false;
   const MergedSave saved =
-      SaveSettingsMerged(fields, actions, ini, stored, [&](const std::vector<std::string>& names) {
+      SaveSettingsMerged(fields, actions, ini, stored, [&](const std::vector<Conflict>& conflicts) {
         asked = true;
-        EXPECT_EQ(names, std::vector<std::string>{"Current screenshot number"});
+        EXPECT_EQ(conflicts, (std::vector<Conflict>{{"Current screenshot number", "20", "13"}}));
         return c.answer;
       });
   EXPECT_EQ(saved.failed, std::nullopt);
@@ -111,6 +112,38 @@ INSTANTIATE_TEST_SUITE_P(EachCase, MergeRulesTest, ::testing::ValuesIn(kMergeCas
                          [](const ::testing::TestParamInfo<MergeCase>& param) {
                            return std::string(param.param.name);
                          });
+
+// The question names each setting both changed with both values as the window shows them: a
+// hotkey by its action's name, a swatch by the entry's byte.
+TEST(SaveSettingsMerged, AsksWithBothValuesOfEachSetting) {
+  const ActionList actions = MergeActions();
+  const ScratchDir dir;
+  const std::string ini = dir.File("zorvia.ini");
+  WriteBytes(ini,
+             "[Active Skill Layer]\r\nPickpocket=4\r\n[display]\r\nscreenshot=12\r\n"
+             "[hotkeys]\r\nsos_f5=1\r\n[Chat Colours]\r\ncolour6_red=0\r\n");
+  EditorFields fields;
+  StoredSettings stored = LoadSettingsRemembered(fields, actions, ini);
+  fields.Text1 = "77";
+  fields.Combo1 = {2, "Action 2", {}};
+  fields.Command8[6] = 0xFF0000;
+  for (const auto& [section, key, value] : {std::tuple{"Active Skill Layer", "Pickpocket", "5"},
+                                            {"hotkeys", "sos_f5", "3"},
+                                            {"Chat Colours", "colour6_red", "5"}}) {
+    ASSERT_EQ(ProfileStore().WriteProfileString(section, key, value, ini), std::nullopt);
+  }
+  std::vector<Conflict> asked;
+  const MergedSave saved =
+      SaveSettingsMerged(fields, actions, ini, stored, [&](const std::vector<Conflict>& conflicts) {
+        asked = conflicts;
+        return ConflictAnswer::kKeepFile;
+      });
+  EXPECT_EQ(saved.failed, std::nullopt);
+  EXPECT_EQ(asked, (std::vector<Conflict>{{"Pickpocket", "77", "5"},
+                                          {"F5", "Action 2", "Action 3"},
+                                          {"Whisper (red)", "255", "5"}}));
+  EXPECT_EQ(fields.Text1, "5");
+}
 
 // A stored value longer than its field holds, of each kind: left as it stands unless edited.
 struct LongValueCase {

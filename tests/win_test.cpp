@@ -724,6 +724,44 @@ TEST_F(WinTest, ScreenReadersHearEachControlByItsLabelAndEachSwatchWithItsColour
   EXPECT_EQ(HeardName(icon), "Zorvia Utilities icon");
 }
 
+// A tool that asks a control before its window (a focus event, an inspector over the control)
+// gets the names as well: the control asks the window for them first.
+TEST_F(WinTest, AControlAskedFirstForItsAccessibleObjectHasItsName) {
+  const AssistiveTechnologyScope scope;
+  const struct {
+    const char* control;
+    bool field;  // the hotkey box's text field rather than the box
+    const char* name;
+  } rows[] = {
+      {"Text1", false, "Pickpocket"},
+      {"CVCheck", false, "Enable Clear Views"},
+      {"Combo8", true, "Shift-F8"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.control);
+    g_givenNames.clear();
+    window = Open();
+    ASSERT_NE(window, nullptr);
+    HWND control = Find(row.control);
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof(parts);
+    if (row.field) {
+      ASSERT_NE(GetComboBoxInfo(control, &parts), FALSE);
+      control = parts.hwndItem;
+    }
+    EXPECT_TRUE(g_givenNames.empty());
+    AskForAccessibleObject(control);
+    EXPECT_EQ(HeardName(control), row.name);
+    EXPECT_EQ(HeardName(Find("Command5")), "More Information: Screenshots");  // all at once
+  }
+  Menu("MenuAbout");
+  HWND about = OpenAboutWindow();
+  ASSERT_NE(about, nullptr);
+  HWND icon = GetDlgItem(about, about::ControlId(*about::FindControl("picIcon")));
+  AskForAccessibleObject(icon);
+  EXPECT_EQ(HeardName(icon), "Zorvia Utilities icon");
+}
+
 TEST_F(WinTest, WhereAScreenReaderRunsOrStartsTheNamesAreGivenWithoutAsking) {
   const AssistiveTechnologyScope scope;
   g_readerRunning = true;
@@ -1029,9 +1067,27 @@ void ExpectSameRect(const RECT& shown, const RECT& expected, const char* what) {
       << what;
 }
 
+// The client area of `window` as it shows on the screen, row by row, after the paints that are
+// due: in front of every other window, as the tests that run beside this one share its display.
+std::vector<COLORREF> OnScreen(HWND window) {
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Pump();
+  RECT client{};
+  GetClientRect(window, &client);
+  HDC dc = GetDC(window);
+  std::vector<COLORREF> shown;
+  for (int y = 0; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) {
+      shown.push_back(GetPixel(dc, x, y));
+    }
+  }
+  ReleaseDC(window, dc);
+  return shown;
+}
+
 // Moved to a monitor at 192 DPI, About is laid out as if it had been made there, where the system
-// suggests.
-TEST_F(WinTest, AboutMovedToAnotherDpiLaysOutAsIfMadeThere) {
+// suggests, and paints as that one does: its labels too, which clip out of its own repaint.
+TEST_F(WinTest, AboutMovedToAnotherDpiLaysOutAndPaintsAsIfMadeThere) {
   if (SystemDpi() == 192) {
     GTEST_SKIP() << "the system is at 192 DPI already";
   }
@@ -1039,6 +1095,8 @@ TEST_F(WinTest, AboutMovedToAnotherDpiLaysOutAsIfMadeThere) {
   Menu("MenuAbout");
   ASSERT_NE(OpenAboutWindow(), nullptr);
   const AboutGeometry made(OpenAboutWindow());
+  SetFocus(GetDlgItem(OpenAboutWindow(), IDOK));
+  const std::vector<COLORREF> madePixels = OnScreen(OpenAboutWindow());
   DestroyWindow(OpenAboutWindow());
 
   {
@@ -1048,8 +1106,11 @@ TEST_F(WinTest, AboutMovedToAnotherDpiLaysOutAsIfMadeThere) {
   HWND about = OpenAboutWindow();
   ASSERT_NE(about, nullptr);
   ASSERT_NE(AboutGeometry(about).iconSide, made.iconSide);
+  SetFocus(GetDlgItem(about, IDOK));
+  static_cast<void>(OnScreen(about));  // painted at the system's DPI first
   RECT suggested = made.frame;
   SendMessageW(about, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  const std::vector<COLORREF> movedPixels = OnScreen(about);
   const AboutGeometry moved(about);
   ExpectSameRect(moved.frame, made.frame, "frame");
   ExpectSameRect(moved.client, made.client, "client area");
@@ -1059,6 +1120,12 @@ TEST_F(WinTest, AboutMovedToAnotherDpiLaysOutAsIfMadeThere) {
   }
   EXPECT_EQ(moved.iconSide, made.iconSide);
   EXPECT_EQ(moved.fontHeight, made.fontHeight);
+  ASSERT_EQ(movedPixels.size(), madePixels.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < madePixels.size(); ++i) {
+    differing += movedPixels[i] != madePixels[i] ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0U) << "of " << madePixels.size() << " pixels";
 }
 
 // Registry values in the test's Wine prefix, removed again at the end.

@@ -205,15 +205,13 @@ void frmAbout::cmdSysInfo_Click() { StartSysInfo(); }
 
 void frmAbout::StartSysInfo() {
   if (sysinfo::StartSysInfo(tools_)) {
-    const QPointer<QWidget> focus = focusWidget();
     prompts_.ShowMessage(this, about::SysInfoUnavailableMessage());
     // When the box closes the window system may activate the main window instead; the keys
-    // (Alt+S, Esc) are to come back here, to the button that had them.
+    // (Alt+S, Esc) are to come back here, to the button the box answered, however it was pressed:
+    // Alt+S presses it without moving the focus from where it was.
     raise();
     activateWindow();
-    if (focus != nullptr) {
-      focus->setFocus(Qt::OtherFocusReason);
-    }
+    findChild<QWidget*>(QStringLiteral("cmdSysInfo"))->setFocus(Qt::OtherFocusReason);
   }
 }
 

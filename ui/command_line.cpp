@@ -2,9 +2,12 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 #include <system_error>
+#include <vector>
 
 #include "core/program_info.hpp"
 
@@ -104,7 +107,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.addPositionalArgument(
       QStringLiteral("GAME_FOLDER"),
       QStringLiteral("The game's installation folder, which holds magic.dat, skills.dat and "
-                     "zorvia.ini. Without it, the current folder."),
+                     "zorvia.ini. Without it, the current folder. A name that begins with a "
+                     "dash goes after --, as in: zorvia-utilities -- -old-install"),
       QStringLiteral("[GAME_FOLDER]"));
 
   // A word after a single dash is one option, as in the toolkit's "-platform": it is then refused
@@ -177,6 +181,71 @@ std::optional<std::string> MissingDisplay(const char* platform, const char* x11D
   (void)waylandDisplay;
 #endif
   return std::nullopt;
+}
+
+std::string UnreachableDisplay(const char* platform, const char* x11Display,
+                               const char* waylandDisplay) {
+  const auto isSet = [](const char* value) { return value != nullptr && *value != '\0'; };
+  std::vector<std::string> named;
+  if (isSet(x11Display)) {
+    named.push_back(std::string("DISPLAY \"") + x11Display + '"');
+  }
+  if (isSet(waylandDisplay)) {
+    named.push_back(std::string("WAYLAND_DISPLAY \"") + waylandDisplay + '"');
+  }
+  std::string which;
+  if (named.empty()) {
+    which = isSet(platform) ? std::string("no display for QT_QPA_PLATFORM \"") + platform + '"'
+                            : std::string("no display");
+  } else {
+    which = named.front() + (named.size() > 1 ? " and " + named.back() : std::string());
+  }
+  return std::string(kCommandName) + ": no display to open the window on (" + which +
+         (named.empty() ? " could be opened" : " cannot be reached") +
+         "); start it from a desktop session\n";
+}
+
+namespace {
+
+// A message as the toolkit gave it; the context's texts are the toolkit's static strings.
+struct HeldMessage {
+  QtMsgType type;
+  const char* file;
+  int line;
+  const char* function;
+  const char* category;
+  QString text;
+};
+
+QtMessageHandler gPassedOn = nullptr;
+
+std::vector<HeldMessage>& Held() {
+  static std::vector<HeldMessage> held;
+  return held;
+}
+
+void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    const std::string line = UnreachableDisplay(
+        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    std::cerr << line << std::flush;
+    std::_Exit(kCannotStartStatus);
+  }
+  Held().push_back({type, context.file, context.line, context.function, context.category, text});
+}
+
+}  // namespace
+
+ToolkitStartGuard::ToolkitStartGuard() { gPassedOn = qInstallMessageHandler(HoldOrEnd); }
+
+ToolkitStartGuard::~ToolkitStartGuard() {
+  qInstallMessageHandler(gPassedOn);
+  for (const HeldMessage& message : Held()) {
+    const QMessageLogContext context(message.file, message.line, message.function,
+                                     message.category);
+    gPassedOn(message.type, context, message.text);
+  }
+  Held().clear();
 }
 
 }  // namespace zorvia

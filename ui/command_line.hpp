@@ -46,4 +46,24 @@ int AnswerCommandLine(const CommandLine& command, std::ostream& out, std::ostrea
                                                         const char* x11Display,
                                                         const char* waylandDisplay);
 
+// The same when a display is named but the toolkit cannot open it (an X server gone, a wrong
+// DISPLAY): why, naming the variables that are set, ready to print.
+[[nodiscard]] std::string UnreachableDisplay(const char* platform, const char* x11Display,
+                                             const char* waylandDisplay);
+
+// Holds back the toolkit's messages while it lives, around the making of the application object.
+// When the toolkit then finds no display it can open, it would print several lines of its own and
+// abort: instead the program prints UnreachableDisplay's line on standard error and ends with
+// kCannotStartStatus, with nothing open yet to lose. Messages of a start that succeeds are passed
+// on when it ends.
+class ToolkitStartGuard {
+ public:
+  ToolkitStartGuard();
+  ~ToolkitStartGuard();
+  ToolkitStartGuard(const ToolkitStartGuard&) = delete;
+  ToolkitStartGuard& operator=(const ToolkitStartGuard&) = delete;
+  ToolkitStartGuard(ToolkitStartGuard&&) = delete;
+  ToolkitStartGuard& operator=(ToolkitStartGuard&&) = delete;
+};
+
 }  // namespace zorvia

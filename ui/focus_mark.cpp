@@ -5,21 +5,17 @@
 #include <QStylePainter>
 
 namespace zorvia {
-namespace {
 
-// A one-pixel frame along the inside of `box`, in whole pixels, unblended at any display scale.
-void Frame(QPainter& painter, const QRect& box, const QColor& colour) {
+void DrawEdge(QPainter& painter, const QRect& box, const QColor& colour) {
   painter.fillRect(box.left(), box.top(), box.width(), 1, colour);
   painter.fillRect(box.left(), box.bottom(), box.width(), 1, colour);
   painter.fillRect(box.left(), box.top(), 1, box.height(), colour);
   painter.fillRect(box.right(), box.top(), 1, box.height(), colour);
 }
 
-}  // namespace
-
 void DrawFocusMark(QPainter& painter, const QRect& bounds) {
-  Frame(painter, bounds, Qt::black);
-  Frame(painter, bounds.adjusted(1, 1, -1, -1), Qt::white);
+  DrawEdge(painter, bounds, Qt::black);
+  DrawEdge(painter, bounds.adjusted(1, 1, -1, -1), Qt::white);
 }
 
 TickBox::TickBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {}
@@ -35,7 +31,7 @@ void TickBox::paintEvent(QPaintEvent* /*event*/) {
   painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
   // The square's outline in the text colour, which stands out on the window in any theme: a
   // style's own outline, a shade of the background, all but vanishes on a dark one.
-  Frame(painter, option.rect, palette().color(QPalette::WindowText));
+  DrawEdge(painter, option.rect, palette().color(QPalette::WindowText));
   if (hasFocus()) {
     DrawFocusMark(painter, rect());
   }

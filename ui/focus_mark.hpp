@@ -2,10 +2,14 @@
 
 #include <QCheckBox>
 
+class QColor;
 class QPainter;
 class QRect;
 
 namespace zorvia {
+
+// A one-pixel frame along the inside of `box`, in whole pixels, unblended at any display scale.
+void DrawEdge(QPainter& painter, const QRect& box, const QColor& colour);
 
 // The focus mark of the controls that draw their own: a black ring with a white ring directly
 // inside it, one pixel each, along the inside of `bounds`. One of the two stands out on any

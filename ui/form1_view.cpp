@@ -142,10 +142,14 @@ QWidget* Form1::MakeControl(const ControlRow& row, QWidget* parent) {
     case Kind::Text: {
       auto* text = new QLineEdit(caption, parent);
       text->setMaxLength(LengthLimitOf(row));
+      text->setStyle(FrameStyle());  // for an edge that shows in any theme
       return text;
     }
-    case Kind::Hotkey:
-      return new HotkeyBox(caption, LengthLimitOf(row), parent);
+    case Kind::Hotkey: {
+      auto* hotkey = new HotkeyBox(caption, LengthLimitOf(row), parent);
+      hotkey->setStyle(FrameStyle());  // edged as a text box
+      return hotkey;
+    }
     case Kind::Check:
       return new TickBox(caption, parent);
     case Kind::Button: {

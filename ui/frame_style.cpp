@@ -6,11 +6,21 @@
 #include <QRegion>
 #include <QStyleOption>
 
+#include "ui/focus_mark.hpp"
+
 namespace zorvia {
 namespace {
 
 constexpr int kCaptionIndent = 6;  // px from the frame's left edge to the caption
 constexpr int kCaptionGap = 2;     // px of border left out on each side of the caption
+
+// The edge of a text box or a hotkey box: halfway from the window to the text colour.
+QColor EdgeColour(const QPalette& palette) {
+  const QColor window = palette.color(QPalette::Window).toRgb();
+  const QColor text = palette.color(QPalette::WindowText).toRgb();
+  return {(text.red() + window.red()) / 2, (text.green() + window.green()) / 2,
+          (text.blue() + window.blue()) / 2};
+}
 
 class ClassicFrameStyle final : public QProxyStyle {
  public:
@@ -34,8 +44,25 @@ class ClassicFrameStyle final : public QProxyStyle {
     }
   }
 
+  // A text box is edged in a shade halfway from the window to the text colour, which stands out
+  // at 3:1 at least in any theme: the base style edges it in a shade of the background, which
+  // all but vanishes on a dark window and is faint on a light one.
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element != PE_PanelLineEdit) {
+      return;
+    }
+    DrawEdge(*painter, option->rect, EdgeColour(option->palette));
+  }
+
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                           QPainter* painter, const QWidget* widget) const override {
+    if (control == CC_ComboBox) {
+      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      DrawEdge(*painter, option->rect, EdgeColour(option->palette));  // as a text box's
+      return;
+    }
     const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
     if (control != CC_GroupBox || box == nullptr) {
       QProxyStyle::drawComplexControl(control, option, painter, widget);

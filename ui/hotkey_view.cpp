@@ -43,10 +43,19 @@ class ActionNames final : public QStringListModel {
 
 // On Linux the toolkit names a combo box after its text and leaves its label to the labelled-by
 // relation, which a reader that follows the focus into the text field never hears. This one is
-// named as any other control is: by its accessible name, the label's text.
-class HotkeyBoxAccessible final : public QAccessibleWidget {
+// named as any other control is: by its accessible name, the label's text. It carries the shown
+// name as its value and as its text, which AT-SPI readers take from the box itself: the text is
+// its text field's, through the field's own interface.
+class HotkeyBoxAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit HotkeyBoxAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) {
+      return static_cast<QAccessibleTextInterface*>(this);
+    }
+    return QAccessibleWidget::interface_cast(type);
+  }
 
   [[nodiscard]] QString text(QAccessible::Text text) const override {
     if (text == QAccessible::Value) {
@@ -60,6 +69,92 @@ class HotkeyBoxAccessible final : public QAccessibleWidget {
     state.editable = true;
     state.hasPopup = true;
     return state;
+  }
+
+  void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+    *startOffset = 0;
+    *endOffset = 0;
+    if (QAccessibleTextInterface* field = Field()) {
+      field->selection(selectionIndex, startOffset, endOffset);
+    }
+  }
+  [[nodiscard]] int selectionCount() const override {
+    QAccessibleTextInterface* field = Field();
+    return field != nullptr ? field->selectionCount() : 0;
+  }
+  void addSelection(int startOffset, int endOffset) override {
+    if (QAccessibleTextInterface* field = Field()) {
+      field->addSelection(startOffset, endOffset);
+    }
+  }
+  void removeSelection(int selectionIndex) override {
+    if (QAccessibleTextInterface* field = Field()) {
+      field->removeSelection(selectionIndex);
+    }
+  }
+  void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+    if (QAccessibleTextInterface* field = Field()) {
+      field->setSelection(selectionIndex, startOffset, endOffset);
+    }
+  }
+  [[nodiscard]] int cursorPosition() const override {
+    QAccessibleTextInterface* field = Field();
+    return field != nullptr ? field->cursorPosition() : 0;
+  }
+  void setCursorPosition(int position) override {
+    if (QAccessibleTextInterface* field = Field()) {
+      field->setCursorPosition(position);
+    }
+  }
+  [[nodiscard]] QString text(int startOffset, int endOffset) const override {
+    QAccessibleTextInterface* field = Field();
+    return field != nullptr ? field->text(startOffset, endOffset) : QString();
+  }
+  [[nodiscard]] QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                         int* startOffset, int* endOffset) const override {
+    QAccessibleTextInterface* field = Field();
+    return field != nullptr ? field->textBeforeOffset(offset, boundaryType, startOffset, endOffset)
+                            : QString();
+  }
+  [[nodiscard]] QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                     int* startOffset, int* endOffset) const override {
+    QAccessibleTextInterface* field = Field();
+    return field != nullptr ? field->textAtOffset(offset, boundaryType, startOffset, endOffset)
+                            : QString();
+  }
+  [[nodiscard]] QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                        int* startOffset, int* endOffset) const override {
+    QAccessibleTextInterface* field = Field();
+    return field != nullptr ? field->textAfterOffset(offset, boundaryType, startOffset, endOffset)
+                            : QString();
+  }
+  [[nodiscard]] int characterCount() const override {
+    QAccessibleTextInterface* field = Field();
+    return field != nullptr ? field->characterCount() : 0;
+  }
+  [[nodiscard]] QRect characterRect(int offset) const override {
+    QAccessibleTextInterface* field = Field();
+    return field != nullptr ? field->characterRect(offset) : QRect();
+  }
+  [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
+    QAccessibleTextInterface* field = Field();
+    return field != nullptr ? field->offsetAtPoint(point) : -1;
+  }
+  void scrollToSubstring(int startIndex, int endIndex) override {
+    if (QAccessibleTextInterface* field = Field()) {
+      field->scrollToSubstring(startIndex, endIndex);
+    }
+  }
+  [[nodiscard]] QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    QAccessibleTextInterface* field = Field();
+    return field != nullptr ? field->attributes(offset, startOffset, endOffset) : QString();
+  }
+
+ private:
+  [[nodiscard]] QAccessibleTextInterface* Field() const {
+    QAccessibleInterface* field =
+        QAccessible::queryAccessibleInterface(static_cast<const QComboBox*>(widget())->lineEdit());
+    return field != nullptr ? field->textInterface() : nullptr;
   }
 };
 

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QRect>
 #include <algorithm>
 #include <cmath>
@@ -19,11 +21,36 @@ inline QRect Px(const Box& twips) {
 }
 
 // The one font of both windows, small enough that every caption fits its control. Liberation Sans
-// and Arial share their metrics, so the windows look the same on Linux and Windows.
+// and Arial share their metrics, so the windows look the same on Linux and Windows. Where neither
+// is installed, the font that stands in for it (DejaVu Sans, most often) is wider and taller: it
+// is made smaller until the longest captions take no more room than in Liberation Sans.
 inline QFont WindowFont() {
-  QFont font(QStringList{QStringLiteral("Liberation Sans")});
-  font.setPointSizeF(7.5);
-  return font;
+  static const QFont kFont = [] {
+    constexpr double kPointSize = 7.5;
+    QFont font(QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                           QStringLiteral("Arial")});
+    font.setPointSizeF(kPointSize);
+    const QString family = QFontInfo(font).family();
+    if (family == QLatin1String("Liberation Sans") || family == QLatin1String("Arimo") ||
+        family == QLatin1String("Arial")) {
+      return font;
+    }
+    // Liberation Sans's measures at 100 pixels: the longest caption of a label and of a button,
+    // and the line height.
+    constexpr double kLabelWidth = 1217.125;    // "Current screenshot number"
+    constexpr double kButtonWidth = 755.78125;  // "More Information"
+    constexpr double kLineHeight = 111.71875;
+    QFont measured = font;
+    measured.setPixelSize(100);
+    const QFontMetricsF metrics(measured);
+    const double scale = std::min(
+        {1.0, kLabelWidth / metrics.horizontalAdvance(QStringLiteral("Current screenshot number")),
+         kButtonWidth / metrics.horizontalAdvance(QStringLiteral("More Information")),
+         kLineHeight / metrics.height()});
+    font.setPointSizeF(kPointSize * scale);
+    return font;
+  }();
+  return kFont;
 }
 
 // How far apart two colours are in lightness, as the accessibility guidelines measure it: from 1

@@ -5,6 +5,7 @@
 
 #include <QColorDialog>
 #include <QCommandLinkButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -139,8 +140,14 @@ void QtPrompts::ShowMessage(QWidget* parent, const Message& message) {
 }
 
 std::optional<SwatchColour> QtPrompts::PickColour(QWidget* parent, SwatchColour initial) {
+  // The toolkit's own colour dialog, as for folders: the desktop's (GTK's, under a GTK platform
+  // theme) keeps its custom and last colours in the desktop's settings. The dialog makes the
+  // desktop's as it is made, before any option of its own is read, and hands it the first colour,
+  // which GTK's already stores: only the application's attribute keeps it from being made.
   RememberNothing();
-  const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent);
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent, QString(),
+                                               QColorDialog::DontUseNativeDialog);
   if (!chosen.isValid()) {
     return std::nullopt;
   }

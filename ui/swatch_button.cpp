@@ -30,6 +30,9 @@ void SwatchButton::setColour(SwatchColour colour) {
 void SwatchButton::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.fillRect(rect(), ToQColor(colour_));
+  // Edged in the text colour, which stands out on the window in any theme: a white swatch on a
+  // light window, or a black one on a dark window, would otherwise have no edge at all.
+  DrawEdge(painter, rect(), palette().color(QPalette::WindowText));
   if (hasFocus()) {
     // Two pixels in from the edge, so that the colour still shows all round the ring.
     DrawFocusMark(painter, rect().adjusted(2, 2, -2, -2));

@@ -76,11 +76,17 @@ void DrawLine(const DRAWITEMSTRUCT& item) {
   }
 }
 
+void NameAbout(HWND dialog);
+
 // The icon box takes the focus (it is a tab stop) but a static control draws no focus mark: it
 // gets a dotted rectangle just inside its border while it has the focus.
 LRESULT CALLBACK IconProc(HWND icon, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
                           DWORD_PTR /*data*/) {
   switch (message) {
+    case WM_GETOBJECT:
+      // Asked before the dialog (a tool over the picture): its name first.
+      NameAbout(GetParent(icon));
+      break;
     case WM_PAINT: {
       const LRESULT painted = DefSubclassProc(icon, message, wParam, lParam);
       if (GetFocus() == icon) {
@@ -131,7 +137,9 @@ void LayOutAbout(HWND dialog, int dpi, const POINT* origin) {
   if (old != nullptr) {
     DeleteObject(old);
   }
-  InvalidateRect(dialog, nullptr, TRUE);
+  // The labels too: the dialog clips its children out of its own repaint, and they took the new
+  // font without a redraw, so they would keep the old text's pixels.
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // Gives the controls that show no text of their own their names for screen readers, once.

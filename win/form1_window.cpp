@@ -312,6 +312,15 @@ void MainWindow::CreateControls() {
       }
     }
   }
+  // A tool may ask a named control for its accessible object before the window (a focus event,
+  // an inspector over it): the control then asks the window for the names first. Its class's own
+  // procedure stays behind, so nothing is kept per control.
+  for (const form1::AccessibleName& named : form1::AccessibleNames()) {
+    if (form1::FindControl(named.control)->kind != Kind::Swatch) {
+      SetWindowLongPtrW(Control(named.control), GWLP_WNDPROC,
+                        reinterpret_cast<LONG_PTR>(&MainWindow::NamedControlProc));
+    }
+  }
   // No more may be typed than a load reads back; a name picked from a list shows whole.
   for (const form1::LengthLimit& limit : form1::LengthLimits()) {
     const ControlRow* row = form1::FindControl(limit.control);
@@ -320,8 +329,29 @@ void MainWindow::CreateControls() {
   }
 }
 
+MainWindow* MainWindow::OwnerOf(HWND control) {
+  return reinterpret_cast<MainWindow*>(
+      GetWindowLongPtrW(GetAncestor(control, GA_ROOT), GWLP_USERDATA));
+}
+
+LRESULT CALLBACK MainWindow::NamedControlProc(HWND control, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+  if (message == WM_GETOBJECT) {
+    if (MainWindow* owner = OwnerOf(control)) {
+      owner->GiveNames();
+    }
+  }
+  return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(control, GCLP_WNDPROC)),
+                         control, message, wParam, lParam);
+}
+
 LRESULT CALLBACK MainWindow::HotkeyFieldProc(HWND field, UINT message, WPARAM wParam,
                                              LPARAM lParam) {
+  if (message == WM_GETOBJECT) {
+    if (MainWindow* owner = OwnerOf(field)) {
+      owner->GiveNames();
+    }
+  }
   if (message == WM_CHAR && wParam >= L' ' && wParam != 0x7F) {
     // The field announces the change while it handles the character (CBN_EDITUPDATE). Its box
     // stands in the main window, whose user data is the window.

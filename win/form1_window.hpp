@@ -78,6 +78,10 @@ class MainWindow final : public Form1Window<HWND> {
   void OnHotkeyEdited(HWND combo);
   void OnHotkeyUpdated(HWND combo);
   static LRESULT CALLBACK HotkeyFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam,
+                                           LPARAM lParam);
+  // The window of `control` (a control of it or a hotkey box's text field), or null.
+  static MainWindow* OwnerOf(HWND control);
   void DrawSwatch(const DRAWITEMSTRUCT& item) const;
   // Gives the controls their names for screen readers, once.
   void GiveNames();
