@@ -1,6 +1,5 @@
 #include "ui/form1.hpp"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +11,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QVariant>
 #include <limits>
 #include <map>
@@ -85,6 +83,8 @@ Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), Form1Wind
   client->setFixedSize(Px(form1::kClientWidth), Px(form1::kClientHeight));
   setCentralWidget(client);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // Made after the client area, so that it is deleted after the boxes that show it.
+  hotkeyNames_ = new ActionNames(this);
 
   CreateMenus();
   CreateControls();
@@ -145,7 +145,7 @@ QWidget* Form1::MakeControl(const ControlRow& row, QWidget* parent) {
       return text;
     }
     case Kind::Hotkey:
-      return new HotkeyBox(caption, LengthLimitOf(row), parent);
+      return new HotkeyBox(*hotkeyNames_, caption, LengthLimitOf(row), parent);
     case Kind::Check:
       return new TickBox(caption, parent);
     case Kind::Button: {
@@ -243,17 +243,18 @@ Status Form1::Open(const ActionList& actions, const EditorFields& /*fields*/) {
 }
 
 void Form1::FillHotkeyLists(const ActionList& actions) {
-  // The open list is wide enough for the longest name, even where the box is narrower. All eight
-  // boxes hold the same names in the same font and style, so the width is measured once.
-  int listWidth = -1;
-  for (HotkeyBox* combo : findChildren<HotkeyBox*>()) {
-    combo->SetActions(actions);
-    QAbstractItemView* list = combo->view();
-    if (listWidth < 0) {
-      listWidth = list->sizeHintForColumn(0) +
-                  combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * list->frameWidth();
-    }
-    list->setMinimumWidth(listWidth);
+  // One list for all eight boxes, filled once; the boxes keep their texts and say nothing of it.
+  const QList<HotkeyBox*> boxes = findChildren<HotkeyBox*>();
+  std::vector<QSignalBlocker> quiet;
+  QStringList texts;
+  quiet.reserve(static_cast<std::size_t>(boxes.size()));
+  for (HotkeyBox* box : boxes) {
+    quiet.emplace_back(box);
+    texts.push_back(box->currentText());
+  }
+  hotkeyNames_->SetActions(actions);
+  for (qsizetype i = 0; i < boxes.size(); ++i) {
+    boxes[i]->ShowUnpicked(texts[i]);
   }
 }
 

@@ -19,6 +19,7 @@
 
 namespace zorvia {
 
+class ActionNames;
 class SwatchButton;
 
 // The main window: every setting of zorvia.ini as a control of its own, in eight frames, with
@@ -63,6 +64,7 @@ class Form1 : public QMainWindow, public Form1Window<QWidget*> {
   [[nodiscard]] QWidget* BoxOwner() override;
 
   std::array<SwatchButton*, 7> Command8_{};
+  ActionNames* hotkeyNames_ = nullptr;  // the list every hotkey box shows
 };
 
 // Start-up as the program runs it, with its failure report and the offer of the game folders
