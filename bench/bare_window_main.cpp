@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -58,9 +60,15 @@ void Populate(QMainWindow& window) {
 
   const int frameWidth = kClientWidth / kFrameColumns;
   const int frameHeight = kClientHeight / kFrameRows;
+  // The frames drawn as the window's are, an etched border of lines and a caption: the default
+  // style draws a picture of a rounded border, decoded and scaled on threads of its own, which
+  // the window never does.
+  QStyle* frameStyle = QStyleFactory::create(QStringLiteral("Windows"));
+  frameStyle->setParent(&window);
   std::vector<QGroupBox*> frames;
   for (int i = 0; i < counts.frames; ++i) {
     auto* frame = new QGroupBox(QStringLiteral("Frame %1").arg(i + 1), client);
+    frame->setStyle(frameStyle);
     frame->setGeometry((i % kFrameColumns) * frameWidth, (i / kFrameColumns) * frameHeight,
                        frameWidth, frameHeight);
     frames.push_back(frame);

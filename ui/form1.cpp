@@ -109,16 +109,17 @@ void Form1::CreateMenus() {
     QAction* action = row.menu != nullptr ? menus.at(row.menu)->addAction(caption)
                                           : menuBar()->addAction(caption);
     action->setObjectName(name);
+    commands_[row.name] = action;
   }
 }
 
 void Form1::CreateControls() {
   QWidget* client = centralWidget();
   for (const ControlRow& row : form1::Controls()) {
-    QWidget* parent =
-        row.frame != nullptr ? client->findChild<QGroupBox*>(QLatin1String(row.frame)) : client;
+    QWidget* parent = row.frame != nullptr ? Control(row.frame) : client;
     QWidget* control = MakeControl(row, parent);
     control->setObjectName(QLatin1String(row.name));
+    controls_[row.name] = control;
     control->setGeometry(Px(row.Twips()));
   }
   LinkLabels();
@@ -145,7 +146,8 @@ QWidget* Form1::MakeControl(const ControlRow& row, QWidget* parent) {
       return text;
     }
     case Kind::Hotkey:
-      return new HotkeyBox(*hotkeyNames_, caption, LengthLimitOf(row), parent);
+      return hotkeyBoxes_.emplace_back(
+          new HotkeyBox(*hotkeyNames_, caption, LengthLimitOf(row), parent));
     case Kind::Check:
       return new TickBox(caption, parent);
     case Kind::Button: {
@@ -165,22 +167,21 @@ QWidget* Form1::MakeControl(const ControlRow& row, QWidget* parent) {
 
 // The labels and the names assistive technology gives the controls.
 void Form1::LinkLabels() {
-  QWidget* client = centralWidget();
   for (const ControlRow& row : form1::Controls()) {
     if (row.kind != Kind::Label) {
       continue;
     }
-    auto* label = client->findChild<QLabel*>(QLatin1String(row.name));
+    auto* label = static_cast<QLabel*>(Control(row.name));
     // A label lies beneath the control beside it where the two overlap.
     label->lower();
     // The label names its control to assistive technology as well ("labelled by"); a screen
     // reader ignores the accessible name of some controls, a hotkey box among them.
     if (row.names != nullptr) {
-      label->setBuddy(client->findChild<QWidget*>(QLatin1String(row.names)));
+      label->setBuddy(Control(row.names));
     }
   }
   for (const form1::AccessibleName& row : form1::AccessibleNames()) {
-    auto* control = client->findChild<QWidget*>(QLatin1String(row.control));
+    QWidget* control = Control(row.control);
     control->setAccessibleName(QString::fromStdString(row.name));
     // A hotkey box's text field has the focus on the box's behalf: a reader names it alike.
     if (auto* hotkey = qobject_cast<HotkeyBox*>(control)) {
@@ -190,20 +191,18 @@ void Form1::LinkLabels() {
 }
 
 void Form1::SetTabOrder() {
-  QWidget* client = centralWidget();
   const std::vector<const ControlRow*> focusOrder = form1::FocusOrder();
   for (std::size_t i = 1; i < focusOrder.size(); ++i) {
-    setTabOrder(client->findChild<QWidget*>(QLatin1String(focusOrder[i - 1]->name)),
-                client->findChild<QWidget*>(QLatin1String(focusOrder[i]->name)));
+    setTabOrder(Control(focusOrder[i - 1]->name), Control(focusOrder[i]->name));
   }
   // The window opens with the focus on the first control in the tab order.
-  client->findChild<QWidget*>(QLatin1String(focusOrder.front()->name))->setFocus();
+  Control(focusOrder.front()->name)->setFocus();
 }
 
 void Form1::ConnectHandlers() {
   for (const form1::MenuRow& row : form1::Menus()) {
     if (row.command != Command::None) {
-      connect(findChild<QAction*>(QLatin1String(row.name)), &QAction::triggered, this,
+      connect(commands_.at(row.name), &QAction::triggered, this,
               [this, &row] { HandleClick(*this, row); });
     }
   }
@@ -211,7 +210,7 @@ void Form1::ConnectHandlers() {
     if (form1::CommandOf(row) == Command::None) {
       continue;
     }
-    auto* button = findChild<QPushButton*>(QLatin1String(row.name));
+    auto* button = static_cast<QPushButton*>(Control(row.name));
     if (const form1::HelpRow* help = form1::FindHelp(row.name)) {
       button->setAccessibleDescription(QString::fromUtf8(help->title));
     }
@@ -219,7 +218,7 @@ void Form1::ConnectHandlers() {
   }
 
   // Typing into a hotkey box picks no entry: the box loses its selection and keeps the text.
-  for (QComboBox* combo : findChildren<QComboBox*>()) {
+  for (QComboBox* combo : hotkeyBoxes_) {
     connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo](const QString& text) {
       if (combo->currentIndex() < 0) {
         return;
@@ -244,23 +243,22 @@ Status Form1::Open(const ActionList& actions, const EditorFields& /*fields*/) {
 
 void Form1::FillHotkeyLists(const ActionList& actions) {
   // One list for all eight boxes, filled once; the boxes keep their texts and say nothing of it.
-  const QList<HotkeyBox*> boxes = findChildren<HotkeyBox*>();
   std::vector<QSignalBlocker> quiet;
   QStringList texts;
-  quiet.reserve(static_cast<std::size_t>(boxes.size()));
-  for (HotkeyBox* box : boxes) {
+  quiet.reserve(hotkeyBoxes_.size());
+  for (HotkeyBox* box : hotkeyBoxes_) {
     quiet.emplace_back(box);
     texts.push_back(box->currentText());
   }
   hotkeyNames_->SetActions(actions);
-  for (qsizetype i = 0; i < boxes.size(); ++i) {
-    boxes[i]->ShowUnpicked(texts[i]);
+  for (std::size_t i = 0; i < hotkeyBoxes_.size(); ++i) {
+    hotkeyBoxes_[i]->ShowUnpicked(texts[static_cast<qsizetype>(i)]);
   }
 }
 
 void Form1::ShowFields(const EditorFields& fields) {
   for (const Binding& row : form1::Bindings()) {
-    QWidget* control = findChild<QWidget*>(QLatin1String(row.control));
+    QWidget* control = Control(row.control);
     const QSignalBlocker blocker(control);
     std::visit(Overloaded{
                    [&](std::string EditorFields::*text) {
@@ -294,7 +292,7 @@ void Form1::ShowFields(const EditorFields& fields) {
 EditorFields Form1::ReadFields() const {
   EditorFields fields;
   for (const Binding& row : form1::Bindings()) {
-    const QWidget* control = findChild<QWidget*>(QLatin1String(row.control));
+    const QWidget* control = Control(row.control);
     std::visit(Overloaded{
                    [&](std::string EditorFields::*text) {
                      fields.*text = static_cast<const QLineEdit*>(control)->text().toStdString();

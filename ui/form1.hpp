@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "catalogues/action_list.hpp"
 #include "core/editor_fields.hpp"
@@ -20,6 +23,7 @@
 namespace zorvia {
 
 class ActionNames;
+class HotkeyBox;
 class SwatchButton;
 
 // The main window: every setting of zorvia.ini as a control of its own, in eight frames, with
@@ -55,6 +59,8 @@ class Form1 : public QMainWindow, public Form1Window<QWidget*> {
   void SetTabOrder();
   void ConnectHandlers();
   void FillHotkeyLists(const ActionList& actions);
+  // A control or menu command by its name in the window's tables.
+  [[nodiscard]] QWidget* Control(std::string_view name) const { return controls_.at(name); }
 
   // The rest of the view the controller works on.
   void ShowSwatch(std::size_t index, SwatchColour colour) override;
@@ -65,6 +71,11 @@ class Form1 : public QMainWindow, public Form1Window<QWidget*> {
 
   std::array<SwatchButton*, 7> Command8_{};
   ActionNames* hotkeyNames_ = nullptr;  // the list every hotkey box shows
+  // Kept as they are made, by their names in the tables, which live as long as the program: a
+  // search of the window's children for each would cost more than making the window.
+  std::unordered_map<std::string_view, QWidget*> controls_;
+  std::unordered_map<std::string_view, QAction*> commands_;
+  std::vector<HotkeyBox*> hotkeyBoxes_;
 };
 
 // Start-up as the program runs it, with its failure report and the offer of the game folders
