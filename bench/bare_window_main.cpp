@@ -24,9 +24,9 @@
 
 // The floor for the editor's start-up: a plain Qt main window of the editor's size with as many
 // frames, labels, text boxes, check boxes, buttons, combo boxes and combo items, the same menu
-// bar, and the window's own captions, in the window's one font and otherwise Qt's defaults. It ends after its first paint,
-// like zorvia-bench-startup. Counting the window's tables costs a few hundred instructions and
-// reads no file.
+// bar, and the window's own captions, in the window's one font and otherwise Qt's defaults. It ends
+// after its first paint, like zorvia-bench-startup. Counting the window's tables costs a few
+// hundred instructions and reads no file.
 namespace {
 
 constexpr int kClientWidth = 700;  // the editor's client area, in pixels

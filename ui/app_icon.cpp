@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIconEngine>
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 #include <utility>
 #include <vector>
 

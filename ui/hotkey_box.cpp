@@ -1,7 +1,7 @@
 #include "ui/hotkey_box.hpp"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCompleter>
 #include <QLineEdit>
@@ -70,8 +70,7 @@ QModelIndexList ActionNames::match(const QModelIndex& start, int role, const QVa
   return {index(static_cast<int>(*named.entry))};
 }
 
-HotkeyBox::HotkeyBox(ActionNames& names, const QString& designText, int maxTyped,
-                     QWidget* parent)
+HotkeyBox::HotkeyBox(ActionNames& names, const QString& designText, int maxTyped, QWidget* parent)
     : QComboBox(parent), names_(names), maxTyped_(maxTyped) {
   static const bool kInterfaceInstalled = [] {
     QAccessible::installFactory(&HotkeyBoxInterface);
@@ -99,8 +98,8 @@ void HotkeyBox::ShowUnpicked(const QString& text) {
 void HotkeyBox::showPopup() {
   // Measured as the list opens, in its own view and font, so that start-up measures nothing.
   QAbstractItemView* list = view();
-  list->setMinimumWidth(list->sizeHintForColumn(0) + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                        2 * list->frameWidth());
+  list->setMinimumWidth(list->sizeHintForColumn(0) +
+                        style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * list->frameWidth());
   QComboBox::showPopup();
 }
 

@@ -41,8 +41,7 @@ class HotkeyBox : public QComboBox {
  public:
   // `names` is the window's list, which must outlive the box; `designText` shows until an entry
   // is picked or a name typed; `maxTyped` is the most characters that may be typed.
-  HotkeyBox(ActionNames& names, const QString& designText, int maxTyped,
-            QWidget* parent = nullptr);
+  HotkeyBox(ActionNames& names, const QString& designText, int maxTyped, QWidget* parent = nullptr);
 
   // After the list is filled, which picks its first entry in every box: shows `text` again,
   // picking nothing.
