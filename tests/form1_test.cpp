@@ -920,8 +920,11 @@ TEST_F(Form1Test, TextBoxesTakeNoMoreThanALoadReadsBack) {
   EXPECT_EQ(Open()->ReadFields().Text1, std::string(99, '7'));
 }
 
+// The icon comes once the window has painted, in every size.
 TEST_F(Form1Test, WindowOffersEveryInstalledIconSizeAndAnIconName) {
   EXPECT_EQ(window->windowIconText(), "Zorvia Utilities");
+  ShowActive();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !window->windowIcon().availableSizes().empty(); }));
   const QIcon icon = window->windowIcon();
   const QDir theme(QStringLiteral(ZORVIA_TEST_ICON_THEME_DIR));
   const QStringList sizes = theme.entryList(QDir::Dirs | QDir::NoDotAndDotDot);

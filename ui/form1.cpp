@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVariant>
 #include <limits>
 #include <map>
@@ -58,13 +59,18 @@ bool Form1::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) {
     controller().Activated();
   }
+  // The icon goes to the window system once the window has first painted: an X11 window takes
+  // every size of it, each decoded, and the window is shown sooner without waiting for them.
+  if (event->type() == QEvent::Paint && !iconGiven_) {
+    iconGiven_ = true;
+    QTimer::singleShot(0, this, [this] { setWindowIcon(ZorviaIcon()); });
+  }
   return QMainWindow::event(event);
 }
 
 Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), Form1Window(prompts) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQString(form1::WindowTitle()));
-  setWindowIcon(ZorviaIcon());
   // What the window system and screen readers call the window while it is minimised.
   setWindowIconText(windowTitle());
   // Minimise and close, no maximise; the fixed size below keeps the border from resizing.

@@ -76,6 +76,7 @@ class Form1 : public QMainWindow, public Form1Window<QWidget*> {
   std::unordered_map<std::string_view, QWidget*> controls_;
   std::unordered_map<std::string_view, QAction*> commands_;
   std::vector<HotkeyBox*> hotkeyBoxes_;
+  bool iconGiven_ = false;
 };
 
 // Start-up as the program runs it, with its failure report and the offer of the game folders
