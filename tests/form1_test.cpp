@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
@@ -789,6 +790,28 @@ TEST_F(Form1Test, TypedHotkeyNamesCompleteInlineAndAreTakenInAnyCase) {
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_THAT(ReadBytes(game.ini()), HasSubstr("sos_f5= 1030"));
   EXPECT_EQ(Open()->ReadFields().Combo1.text, "Skill 6");
+}
+
+// Start-up fills the hotkey lists and shows the file's values without a word from any box: no
+// handler runs for what the window itself puts in its controls.
+TEST(HotkeyNames, FillingTheListsAndShowingTheFileSignalsNothing) {
+  GameDir game;
+  FakePrompts prompts;
+  auto window = std::make_unique<Form1>(prompts);
+  std::vector<std::unique_ptr<QSignalSpy>> spies;
+  for (QComboBox* box : window->findChildren<QComboBox*>()) {
+    spies.push_back(std::make_unique<QSignalSpy>(box, &QComboBox::currentIndexChanged));
+    spies.push_back(std::make_unique<QSignalSpy>(box, &QComboBox::editTextChanged));
+    spies.push_back(std::make_unique<QSignalSpy>(box->lineEdit(), &QLineEdit::textEdited));
+  }
+  ASSERT_EQ(spies.size(), 24U);
+  Result<std::unique_ptr<Form1>> loaded = LoadWindow(std::move(window), game.path());
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded.value()->findChild<QComboBox*>(QStringLiteral("Combo1"))->currentText(),
+            "Spell 7");
+  for (const auto& spy : spies) {
+    EXPECT_EQ(spy->count(), 0) << spy->signal().toStdString();
+  }
 }
 
 // As soon as the text typed stands for an entry, the box shows the entry's own name, the
