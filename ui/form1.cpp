@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QVariant>
 #include <limits>
 #include <map>
@@ -63,16 +62,20 @@ bool Form1::event(QEvent* event) {
   // every size of it, each decoded, and the window is shown sooner without waiting for them.
   if (event->type() == QEvent::Paint && !iconGiven_) {
     iconGiven_ = true;
-    QTimer::singleShot(0, this, [this] { setWindowIcon(ZorviaIcon()); });
+    iconTimer_.start(0);
   }
   return QMainWindow::event(event);
 }
+
+void Form1::GiveIcon() { setWindowIcon(ZorviaIcon()); }
 
 Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), Form1Window(prompts) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQString(form1::WindowTitle()));
   // What the window system and screen readers call the window while it is minimised.
   setWindowIconText(windowTitle());
+  iconTimer_.setSingleShot(true);
+  connect(&iconTimer_, &QTimer::timeout, this, &Form1::GiveIcon);
   // Minimise and close, no maximise; the fixed size below keeps the border from resizing.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -250,15 +253,16 @@ Status Form1::Open(const ActionList& actions, const EditorFields& /*fields*/) {
 void Form1::FillHotkeyLists(const ActionList& actions) {
   // One list for all eight boxes, filled once; the boxes keep their texts and say nothing of it.
   std::vector<QSignalBlocker> quiet;
-  QStringList texts;
+  std::vector<QString> texts;
   quiet.reserve(hotkeyBoxes_.size());
+  texts.reserve(hotkeyBoxes_.size());
   for (HotkeyBox* box : hotkeyBoxes_) {
     quiet.emplace_back(box);
     texts.push_back(box->currentText());
   }
   hotkeyNames_->SetActions(actions);
   for (std::size_t i = 0; i < hotkeyBoxes_.size(); ++i) {
-    hotkeyBoxes_[i]->ShowUnpicked(texts[static_cast<qsizetype>(i)]);
+    hotkeyBoxes_[i]->ShowUnpicked(texts[i]);
   }
 }
 
