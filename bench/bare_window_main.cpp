@@ -8,19 +8,25 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
-#include <functional>
+#include <algorithm>
+#include <initializer_list>
+#include <map>
+#include <string_view>
 #include <vector>
 
 #include "bench/first_paint.hpp"
 #include "bench/window_counts.hpp"
+#include "editor/form1_layout.hpp"
 #include "ui/look.hpp"
 
 // The floor for the editor's start-up: a plain Qt main window of the editor's size with as many
-// frames, labels, text boxes, check boxes, buttons, combo boxes and combo items, and the same
-// menu bar, in the window's one font and otherwise Qt's defaults. It ends after its first paint,
-// like zorvia-bench-startup. Counting the window's tables costs a few hundred instructions and
-// reads no file.
+// frames, labels, text boxes, check boxes, buttons, combo boxes and combo items, the same menu
+// bar, and the window's own captions, in the window's one font and otherwise Qt's defaults. It ends
+// after its first paint, like zorvia-bench-startup. Counting the window's tables costs a few
+// hundred instructions and reads no file.
 namespace {
 
 constexpr int kClientWidth = 700;  // the editor's client area, in pixels
@@ -32,23 +38,33 @@ constexpr int kCellHeight = 22;
 constexpr int kCellColumns = 2;
 constexpr int kCaptionHeight = 18;
 
+// The window's own captions of the controls of `kinds`, in table order; none for a swatch, which
+// draws no text.
+QStringList CaptionsOf(std::initializer_list<zorvia::form1::Kind> kinds) {
+  QStringList captions;
+  for (const zorvia::form1::ControlRow& row : zorvia::form1::Controls()) {
+    if (std::find(kinds.begin(), kinds.end(), row.kind) != kinds.end()) {
+      captions.push_back(row.kind == zorvia::form1::Kind::Swatch ? QString()
+                                                                 : QString::fromUtf8(row.caption));
+    }
+  }
+  return captions;
+}
+
 void Populate(QMainWindow& window) {
+  using zorvia::form1::Kind;
   const zorvia::bench::WindowCounts counts = zorvia::bench::MainWindowCounts();
 
-  int menusLeft = counts.dropDowns;
-  int menuItemsLeft = counts.menuItems;
-  for (int i = 0; i < counts.menuBarItems; ++i) {
-    if (menusLeft > 0) {
-      QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Menu %1").arg(i + 1));
-      // The items are shared out over the drop-downs, the rest going to the last one.
-      const int items = menusLeft == 1 ? menuItemsLeft : menuItemsLeft / menusLeft;
-      for (int item = 0; item < items; ++item) {
-        menu->addAction(QStringLiteral("Item %1").arg(item + 1));
-      }
-      menuItemsLeft -= items;
-      --menusLeft;
+  // The window's menus and captions, as its tables give them.
+  std::map<std::string_view, QMenu*> menus;
+  for (const zorvia::form1::MenuRow& row : zorvia::form1::Menus()) {
+    const QString caption = QString::fromUtf8(row.caption);
+    if (zorvia::form1::OpensMenu(row)) {
+      menus[row.name] = window.menuBar()->addMenu(caption);
+    } else if (row.menu != nullptr) {
+      menus.at(row.menu)->addAction(caption);
     } else {
-      window.menuBar()->addAction(QStringLiteral("Command %1").arg(i + 1));
+      window.menuBar()->addAction(caption);
     }
   }
 
@@ -58,9 +74,17 @@ void Populate(QMainWindow& window) {
 
   const int frameWidth = kClientWidth / kFrameColumns;
   const int frameHeight = kClientHeight / kFrameRows;
+  // The frames drawn as the window's are, an etched border of lines and a caption: the default
+  // style draws a picture of a rounded border, decoded and scaled on threads of its own, which
+  // the window never does.
+  QStyle* frameStyle = QStyleFactory::create(QStringLiteral("Windows"));
+  frameStyle->setParent(&window);
+  const QStringList frameCaptions = CaptionsOf({Kind::Frame});
   std::vector<QGroupBox*> frames;
-  for (int i = 0; i < counts.frames; ++i) {
-    auto* frame = new QGroupBox(QStringLiteral("Frame %1").arg(i + 1), client);
+  for (const QString& caption : frameCaptions) {
+    auto* frame = new QGroupBox(caption, client);
+    frame->setStyle(frameStyle);
+    const int i = static_cast<int>(frames.size());
     frame->setGeometry((i % kFrameColumns) * frameWidth, (i / kFrameColumns) * frameHeight,
                        frameWidth, frameHeight);
     frames.push_back(frame);
@@ -82,26 +106,26 @@ void Populate(QMainWindow& window) {
                          kCaptionHeight + (cell / kCellColumns) * kCellHeight, kCellWidth - 4,
                          kCellHeight - 2);
   };
-  const std::vector<std::pair<int, std::function<QWidget*(int)>>> kinds = {
-      {counts.labels, [](int n) { return new QLabel(QStringLiteral("Label %1").arg(n)); }},
-      {counts.lineEdits, [](int n) { return new QLineEdit(QStringLiteral("Text %1").arg(n)); }},
-      {counts.checkBoxes, [](int /*n*/) { return new QCheckBox; }},
-      {counts.pushButtons,
-       [](int n) { return new QPushButton(QStringLiteral("Button %1").arg(n)); }},
-      {counts.comboBoxes,
-       [&items](int n) {
-         auto* combo = new QComboBox;
-         combo->setEditable(true);
-         combo->addItems(items);
-         combo->setCurrentIndex(-1);
-         combo->setEditText(QStringLiteral("Combo %1").arg(n));
-         return combo;
-       }},
-  };
-  for (const auto& [count, make] : kinds) {
-    for (int n = 1; n <= count; ++n) {
-      place(make(n));
-    }
+  for (const QString& caption : CaptionsOf({Kind::Label})) {
+    place(new QLabel(caption));
+  }
+  // Text boxes and hotkey boxes show the file's values, numbers and names of about this length.
+  for (int n = 1; n <= counts.lineEdits; ++n) {
+    place(new QLineEdit(QStringLiteral("Text %1").arg(n)));
+  }
+  for (int n = 1; n <= counts.checkBoxes; ++n) {
+    place(new QCheckBox);
+  }
+  for (const QString& caption : CaptionsOf({Kind::Button, Kind::Swatch})) {
+    place(new QPushButton(caption));
+  }
+  for (int n = 1; n <= counts.comboBoxes; ++n) {
+    auto* combo = new QComboBox;
+    combo->setEditable(true);
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(QStringLiteral("Combo %1").arg(n));
+    place(combo);
   }
 }
 

@@ -82,7 +82,7 @@ def main():
         ratio_text = f"{ratio:.2f}" if ratio < 100 else f"{ratio:.0f}"
         rows.append((measure, shown(value, unit), shown(floor, unit), ratio_text, target))
 
-    add("Start-up to first paint ÷ bare window", startup_ratio(folder), "ms", "≤ 1.10")
+    add("Start-up to first paint ÷ bare window", startup_ratio(folder), "ms", "≤ 1.05")
     add("Peak memory ÷ bare window", memory_ratio(folder), "MiB", "≤ 1.10")
     add("Windows start-up to first idle after paint ÷ bare window (Wine)",
         startup_ratio(folder, "winstartup-*.json"), "ms", "≤ 1.10")

@@ -64,7 +64,12 @@ std::optional<std::string> CompleteName(const ActionList& actions, std::string_v
   }
   for (const ActionEntry& entry : actions) {
     if (const auto end = EndOfPrefixInAnyCase(entry.name, typed)) {
-      return std::string(typed) + entry.name.substr(*end);
+      std::string completed = std::string(typed) + entry.name.substr(*end);
+      // What stands for an entry shows as that entry's name, in its own letter case.
+      if (const NameMatch named = MatchName(actions, completed); named.entry) {
+        return actions[*named.entry].name;
+      }
+      return completed;
     }
   }
   return std::nullopt;

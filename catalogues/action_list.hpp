@@ -44,8 +44,9 @@ struct NameMatch {
 [[nodiscard]] NameMatch MatchName(const ActionList& actions, std::string_view typed);
 
 // What a hotkey box completes `typed` to as it is typed: `typed` followed by the rest of the first
-// name in list order that starts with it in any letter case. Nothing for an empty text or when no
-// name starts with it.
+// name in list order that starts with it in any letter case, shown as the name of the entry it
+// stands for (MatchName) where it stands for one, else as typed. Nothing for an empty text or when
+// no name starts with it.
 [[nodiscard]] std::optional<std::string> CompleteName(const ActionList& actions,
                                                       std::string_view typed);
 

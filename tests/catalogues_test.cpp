@@ -170,15 +170,16 @@ TEST(ActionList, TypedNamesMatchInAnyLetterCaseAndCompleteFromTheList) {
   };
   const Case cases[] = {
       {"Bartering", 3, {}, "Bartering"},
-      {"bARTERING", 3, {}, "bARTERING"},        // another letter case
-      {"bart", std::nullopt, {}, "bartering"},  // a unique beginning, completed
-      {"(NONE)", 0, {}, "(NONE)"},
-      {"\u00e9CLAIR", 4, {}, "\u00e9CLAIR"},  // Latin-1 letters have cases too
+      {"bARTERING", 3, {}, "Bartering"},        // another letter case, shown in the entry's own
+      {"bart", std::nullopt, {}, "Bartering"},  // a unique beginning, completed
+      {"(NONE)", 0, {}, "(none)"},
+      {"\u00e9CLAIR", 4, {}, "\u00c9clair"},  // Latin-1 letters have cases too
       {"Fire", 1, {}, "Fire"},                // exactly one of two names
       {"FIRE", 2, {}, "FIRE"},
+      {"fir", std::nullopt, {}, "fire"},                 // either of the two: as typed
       {"fire", std::nullopt, {"Fire", "FIRE"}, "fire"},  // names differing only in case
-      {"root snare", 5, {}, "root snare"},               // one name held twice: the first
-      {"skill 3", 7, {}, "skill 3"},                     // a whole name before a longer one
+      {"root snare", 5, {}, "Root Snare"},               // one name held twice: the first
+      {"skill 3", 7, {}, "Skill 3"},                     // a whole name before a longer one
       {"Nothing Such", std::nullopt, {}, std::nullopt},  // unknown
       {"", std::nullopt, {}, std::nullopt},
   };

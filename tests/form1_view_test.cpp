@@ -19,6 +19,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
@@ -749,11 +750,15 @@ TEST(FontFit, EveryCaptionFitsItsControl) {
 }
 
 // Every hotkey box opens a list wide enough for its longest name, as measured in that box's own
-// list, although the width is measured only once for all eight.
+// list.
 TEST_F(Form1Test, HotkeyListsFitTheLongestName) {
-  for (const QComboBox* combo : window->findChildren<QComboBox*>()) {
+  ShowActive();
+  for (QComboBox* combo : window->findChildren<QComboBox*>()) {
     SCOPED_TRACE(combo->objectName().toStdString());
+    combo->showPopup();
     const QAbstractItemView* list = combo->view();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_GE(list->width(), list->minimumWidth());
     int longest = 0;
     for (int i = 0; i < combo->count(); ++i) {
       longest = std::max(longest, list->fontMetrics().horizontalAdvance(combo->itemText(i)));
@@ -762,6 +767,7 @@ TEST_F(Form1Test, HotkeyListsFitTheLongestName) {
                                         combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
                                         2 * list->frameWidth());
     EXPECT_GT(list->minimumWidth(), longest);
+    combo->hidePopup();
   }
 }
 
@@ -785,18 +791,80 @@ TEST_F(Form1Test, TypedHotkeyNamesCompleteInlineAndAreTakenInAnyCase) {
   f5->setFocus(Qt::TabFocusReason);
   field->selectAll();
   QTest::keyClicks(field, "ski");
-  EXPECT_EQ(field->text(), "skill 1");  // the first name that starts so
+  EXPECT_EQ(field->text(), "Skill 1");  // the first name that starts so, in its own case
   EXPECT_EQ(field->selectedText(), "ll 1");
   QTest::keyClick(field, Qt::Key_Backspace);  // a deletion completes nothing
-  EXPECT_EQ(field->text(), "ski");
+  EXPECT_EQ(field->text(), "Ski");
   QTest::keyClicks(field, "ll 6");
-  EXPECT_EQ(field->text(), "skill 6");
+  EXPECT_EQ(field->text(), "Skill 6");
   EXPECT_EQ(f5->currentIndex(), -1);  // typing picks no entry
 
   QTest::mouseClick(Find("Command3"), Qt::LeftButton);
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_THAT(ReadBytes(game.ini()), HasSubstr("sos_f5= 1030"));
   EXPECT_EQ(Open()->ReadFields().Combo1.text, "Skill 6");
+}
+
+// Start-up fills the hotkey lists and shows the file's values without a word from any box: no
+// handler runs for what the window itself puts in its controls.
+TEST(HotkeyNames, FillingTheListsAndShowingTheFileSignalsNothing) {
+  GameDir game;
+  FakePrompts prompts;
+  auto window = std::make_unique<Form1>(prompts);
+  std::vector<std::unique_ptr<QSignalSpy>> spies;
+  for (QComboBox* box : window->findChildren<QComboBox*>()) {
+    spies.push_back(std::make_unique<QSignalSpy>(box, &QComboBox::currentIndexChanged));
+    spies.push_back(std::make_unique<QSignalSpy>(box, &QComboBox::editTextChanged));
+    spies.push_back(std::make_unique<QSignalSpy>(box->lineEdit(), &QLineEdit::textEdited));
+  }
+  ASSERT_EQ(spies.size(), 24U);
+  Result<std::unique_ptr<Form1>> loaded = LoadWindow(std::move(window), game.path());
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded.value()->findChild<QComboBox*>(QStringLiteral("Combo1"))->currentText(),
+            "Spell 7");
+  for (const auto& spy : spies) {
+    EXPECT_EQ(spy->count(), 0) << spy->signal().toStdString();
+  }
+}
+
+// As soon as the text typed stands for an entry, the box shows the entry's own name, the
+// completed part selected; a text that could be names differing only in case stays as typed.
+TEST(HotkeyNames, TypingShowsTheEntrysOwnCaseAsSoonAsItStandsForIt) {
+  GameDir game;
+  std::string magic = testing::Catalogue(60, 4, "Spell");
+  magic.replace(4, 7, std::string("Fire\0\0\0", 7));
+  magic.replace(128 + 4, 7, std::string("FIRE\0\0\0", 7));
+  magic.replace(256 + 4, 12, "Frost Needle");
+  testing::WriteBytes(game.dir.File("magic.dat"), magic);
+  FakePrompts prompts;
+  Result<std::unique_ptr<Form1>> loaded = Form1::Load(prompts, game.path());
+  ASSERT_TRUE(loaded.ok());
+  Form1& window = *loaded.value();
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* f5 = window.findChild<QComboBox*>(QStringLiteral("Combo1"));
+  QLineEdit* field = f5->lineEdit();
+  f5->setFocus(Qt::TabFocusReason);
+  struct Case {
+    const char* typed;
+    const char* shown;
+    const char* selected;
+  };
+  for (const Case& c : {
+           Case{"frost n", "Frost Needle", "eedle"},
+           Case{"FROST NEEDLE", "Frost Needle", ""},  // the whole name in another case
+           Case{"skill 3", "Skill 3", ""},            // a whole name before a longer one
+           Case{"fir", "fire", "e"},                  // "Fire" or "FIRE": as typed
+           Case{"FIRE", "FIRE", ""},                  // exactly the second of the two
+       }) {
+    SCOPED_TRACE(c.typed);
+    field->selectAll();
+    QTest::keyClicks(field, c.typed);
+    EXPECT_EQ(field->text(), c.shown);
+    EXPECT_EQ(field->selectedText(), c.selected);
+    EXPECT_EQ(f5->currentIndex(), -1);
+  }
 }
 
 // A catalogue whose names differ only in letter case: a text that could be either is refused,
@@ -892,8 +960,11 @@ TEST_F(Form1Test, TextBoxesTakeNoMoreThanALoadReadsBack) {
   EXPECT_EQ(Open()->ReadFields().Text1, std::string(99, '7'));
 }
 
+// The icon comes once the window has painted, in every size.
 TEST_F(Form1Test, WindowOffersEveryInstalledIconSizeAndAnIconName) {
   EXPECT_EQ(window->windowIconText(), "Zorvia Utilities");
+  ShowActive();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !window->windowIcon().availableSizes().empty(); }));
   const QIcon icon = window->windowIcon();
   const QDir theme(QStringLiteral(ZORVIA_TEST_ICON_THEME_DIR));
   const QStringList sizes = theme.entryList(QDir::Dirs | QDir::NoDotAndDotDot);

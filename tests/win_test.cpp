@@ -328,8 +328,8 @@ TEST_F(WinTest, ArrowKeysStepFromTheLoadedEntry) {
   EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
 }
 
-// Typing at the end of a hotkey field completes the name from the list, the rest selected; a
-// deletion completes nothing; a save takes the name in any letter case.
+// Typing at the end of a hotkey field completes the name from the list, shown in the entry's own
+// case, the rest selected; a deletion completes nothing; a save takes the name in any letter case.
 TEST_F(WinTest, TypedHotkeyNamesCompleteInlineAndAreTakenInAnyCase) {
   HWND combo = Find("Combo1");
   HWND edit = FindWindowExW(combo, nullptr, L"EDIT", nullptr);
@@ -348,12 +348,12 @@ TEST_F(WinTest, TypedHotkeyNamesCompleteInlineAndAreTakenInAnyCase) {
   };
   SendMessageW(edit, EM_SETSEL, 0, -1);
   type(L"ski");
-  EXPECT_EQ(TextOf(combo), "skill 1");  // the first name that starts so
+  EXPECT_EQ(TextOf(combo), "Skill 1");  // the first name that starts so, in its own case
   EXPECT_EQ(selection(), (std::pair<DWORD, DWORD>(3, 7)));
   type(L"\b");  // Backspace takes the completed part away and completes nothing
-  EXPECT_EQ(TextOf(combo), "ski");
+  EXPECT_EQ(TextOf(combo), "Ski");
   type(L"ll 6");
-  EXPECT_EQ(TextOf(combo), "skill 6");
+  EXPECT_EQ(TextOf(combo), "Skill 6");
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);  // typing picks no entry
 
   Click("Command3");

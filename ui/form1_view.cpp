@@ -1,6 +1,5 @@
 #include "ui/form1_view.hpp"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +11,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QVariant>
 #include <limits>
 #include <map>
@@ -60,15 +58,24 @@ bool Form1::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) {
     controller().Activated();
   }
+  // The icon goes to the window system once the window has first painted: an X11 window takes
+  // every size of it, each decoded, and the window is shown sooner without waiting for them.
+  if (event->type() == QEvent::Paint && !iconGiven_) {
+    iconGiven_ = true;
+    iconTimer_.start(0);
+  }
   return QMainWindow::event(event);
 }
+
+void Form1::GiveIcon() { setWindowIcon(ZorviaIcon()); }
 
 Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), Form1Window(prompts) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQString(form1::WindowTitle()));
-  setWindowIcon(ZorviaIcon());
   // What the window system and screen readers call the window while it is minimised.
   setWindowIconText(windowTitle());
+  iconTimer_.setSingleShot(true);
+  connect(&iconTimer_, &QTimer::timeout, this, &Form1::GiveIcon);
   // Minimise and close, no maximise; the fixed size below keeps the border from resizing.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -85,6 +92,8 @@ Form1::Form1(Prompts& prompts, QWidget* parent) : QMainWindow(parent), Form1Wind
   client->setFixedSize(Px(form1::kClientWidth), Px(form1::kClientHeight));
   setCentralWidget(client);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // Made after the client area, so that it is deleted after the boxes that show it.
+  hotkeyNames_ = new ActionNames(this);
 
   CreateMenus();
   CreateControls();
@@ -109,16 +118,17 @@ void Form1::CreateMenus() {
     QAction* action = row.menu != nullptr ? menus.at(row.menu)->addAction(caption)
                                           : menuBar()->addAction(caption);
     action->setObjectName(name);
+    commands_[row.name] = action;
   }
 }
 
 void Form1::CreateControls() {
   QWidget* client = centralWidget();
   for (const ControlRow& row : form1::Controls()) {
-    QWidget* parent =
-        row.frame != nullptr ? client->findChild<QGroupBox*>(QLatin1String(row.frame)) : client;
+    QWidget* parent = row.frame != nullptr ? Control(row.frame) : client;
     QWidget* control = MakeControl(row, parent);
     control->setObjectName(QLatin1String(row.name));
+    controls_[row.name] = control;
     control->setGeometry(Px(row.Twips()));
   }
   LinkLabels();
@@ -146,7 +156,8 @@ QWidget* Form1::MakeControl(const ControlRow& row, QWidget* parent) {
       return text;
     }
     case Kind::Hotkey: {
-      auto* hotkey = new HotkeyBox(caption, LengthLimitOf(row), parent);
+      auto* hotkey = hotkeyBoxes_.emplace_back(
+          new HotkeyBox(*hotkeyNames_, caption, LengthLimitOf(row), parent));
       hotkey->setStyle(FrameStyle());  // edged as a text box
       return hotkey;
     }
@@ -169,22 +180,21 @@ QWidget* Form1::MakeControl(const ControlRow& row, QWidget* parent) {
 
 // The labels and the names assistive technology gives the controls.
 void Form1::LinkLabels() {
-  QWidget* client = centralWidget();
   for (const ControlRow& row : form1::Controls()) {
     if (row.kind != Kind::Label) {
       continue;
     }
-    auto* label = client->findChild<QLabel*>(QLatin1String(row.name));
+    auto* label = static_cast<QLabel*>(Control(row.name));
     // A label lies beneath the control beside it where the two overlap.
     label->lower();
     // The label names its control to assistive technology as well ("labelled by"); a screen
     // reader ignores the accessible name of some controls, a hotkey box among them.
     if (row.names != nullptr) {
-      label->setBuddy(client->findChild<QWidget*>(QLatin1String(row.names)));
+      label->setBuddy(Control(row.names));
     }
   }
   for (const form1::AccessibleName& row : form1::AccessibleNames()) {
-    auto* control = client->findChild<QWidget*>(QLatin1String(row.control));
+    QWidget* control = Control(row.control);
     control->setAccessibleName(QString::fromStdString(row.name));
     // A hotkey box's text field has the focus on the box's behalf: a reader names it alike.
     if (auto* hotkey = qobject_cast<HotkeyBox*>(control)) {
@@ -194,20 +204,18 @@ void Form1::LinkLabels() {
 }
 
 void Form1::SetTabOrder() {
-  QWidget* client = centralWidget();
   const std::vector<const ControlRow*> focusOrder = form1::FocusOrder();
   for (std::size_t i = 1; i < focusOrder.size(); ++i) {
-    setTabOrder(client->findChild<QWidget*>(QLatin1String(focusOrder[i - 1]->name)),
-                client->findChild<QWidget*>(QLatin1String(focusOrder[i]->name)));
+    setTabOrder(Control(focusOrder[i - 1]->name), Control(focusOrder[i]->name));
   }
   // The window opens with the focus on the first control in the tab order.
-  client->findChild<QWidget*>(QLatin1String(focusOrder.front()->name))->setFocus();
+  Control(focusOrder.front()->name)->setFocus();
 }
 
 void Form1::ConnectHandlers() {
   for (const form1::MenuRow& row : form1::Menus()) {
     if (row.command != Command::None) {
-      connect(findChild<QAction*>(QLatin1String(row.name)), &QAction::triggered, this,
+      connect(commands_.at(row.name), &QAction::triggered, this,
               [this, &row] { HandleClick(*this, row); });
     }
   }
@@ -215,7 +223,7 @@ void Form1::ConnectHandlers() {
     if (form1::CommandOf(row) == Command::None) {
       continue;
     }
-    auto* button = findChild<QPushButton*>(QLatin1String(row.name));
+    auto* button = static_cast<QPushButton*>(Control(row.name));
     if (const form1::HelpRow* help = form1::FindHelp(row.name)) {
       button->setAccessibleDescription(QString::fromUtf8(help->title));
     }
@@ -223,7 +231,7 @@ void Form1::ConnectHandlers() {
   }
 
   // Typing into a hotkey box picks no entry: the box loses its selection and keeps the text.
-  for (QComboBox* combo : findChildren<QComboBox*>()) {
+  for (QComboBox* combo : hotkeyBoxes_) {
     connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo](const QString& text) {
       if (combo->currentIndex() < 0) {
         return;
@@ -247,23 +255,24 @@ Status Form1::Open(const ActionList& actions, const EditorFields& /*fields*/) {
 }
 
 void Form1::FillHotkeyLists(const ActionList& actions) {
-  // The open list is wide enough for the longest name, even where the box is narrower. All eight
-  // boxes hold the same names in the same font and style, so the width is measured once.
-  int listWidth = -1;
-  for (HotkeyBox* combo : findChildren<HotkeyBox*>()) {
-    combo->SetActions(actions);
-    QAbstractItemView* list = combo->view();
-    if (listWidth < 0) {
-      listWidth = list->sizeHintForColumn(0) +
-                  combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * list->frameWidth();
-    }
-    list->setMinimumWidth(listWidth);
+  // One list for all eight boxes, filled once; the boxes keep their texts and say nothing of it.
+  std::vector<QSignalBlocker> quiet;
+  std::vector<QString> texts;
+  quiet.reserve(hotkeyBoxes_.size());
+  texts.reserve(hotkeyBoxes_.size());
+  for (HotkeyBox* box : hotkeyBoxes_) {
+    quiet.emplace_back(box);
+    texts.push_back(box->currentText());
+  }
+  hotkeyNames_->SetActions(actions);
+  for (std::size_t i = 0; i < hotkeyBoxes_.size(); ++i) {
+    hotkeyBoxes_[i]->ShowUnpicked(texts[i]);
   }
 }
 
 void Form1::ShowFields(const EditorFields& fields) {
   for (const Binding& row : form1::Bindings()) {
-    QWidget* control = findChild<QWidget*>(QLatin1String(row.control));
+    QWidget* control = Control(row.control);
     const QSignalBlocker blocker(control);
     std::visit(Overloaded{
                    [&](std::string EditorFields::*text) {
@@ -297,7 +306,7 @@ void Form1::ShowFields(const EditorFields& fields) {
 EditorFields Form1::ReadFields() const {
   EditorFields fields;
   for (const Binding& row : form1::Bindings()) {
-    const QWidget* control = findChild<QWidget*>(QLatin1String(row.control));
+    const QWidget* control = Control(row.control);
     std::visit(Overloaded{
                    [&](std::string EditorFields::*text) {
                      fields.*text = static_cast<const QLineEdit*>(control)->text().toStdString();

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
 #include <array>
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "catalogues/action_list.hpp"
 #include "core/editor_fields.hpp"
@@ -19,6 +23,8 @@
 
 namespace zorvia {
 
+class ActionNames;
+class HotkeyBox;
 class SwatchButton;
 
 // The main window: every setting of zorvia.ini as a control of its own, in eight frames, with
@@ -54,6 +60,10 @@ class Form1 : public QMainWindow, public Form1Window<QWidget*> {
   void SetTabOrder();
   void ConnectHandlers();
   void FillHotkeyLists(const ActionList& actions);
+  // A control by its name in the window's tables.
+  [[nodiscard]] QWidget* Control(std::string_view name) const { return controls_.at(name); }
+  // Gives the window its icon; once it has first painted (event).
+  void GiveIcon();
 
   // The rest of the view the controller works on.
   void ShowSwatch(std::size_t index, SwatchColour colour) override;
@@ -63,6 +73,14 @@ class Form1 : public QMainWindow, public Form1Window<QWidget*> {
   [[nodiscard]] QWidget* BoxOwner() override;
 
   std::array<SwatchButton*, 7> Command8_{};
+  ActionNames* hotkeyNames_ = nullptr;  // the list every hotkey box shows
+  // Kept as they are made, by their names in the tables, which live as long as the program: a
+  // search of the window's hundreds of children for each name is a noticeable part of start-up.
+  std::unordered_map<std::string_view, QWidget*> controls_;
+  std::unordered_map<std::string_view, QAction*> commands_;
+  std::vector<HotkeyBox*> hotkeyBoxes_;
+  bool iconGiven_ = false;
+  QTimer iconTimer_;
 };
 
 // Start-up as the program runs it, with its failure report and the offer of the game folders

@@ -1,45 +1,15 @@
 #include "ui/hotkey_view.hpp"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCompleter>
 #include <QLineEdit>
-#include <QSignalBlocker>
-#include <QStringListModel>
+#include <QStyle>
 #include <algorithm>
 
 namespace zorvia {
 namespace {
-
-// The list's names. The box looks a typed text up here when the player leaves it: an exact name,
-// else one name in any letter case, as a save takes it; a text that could be several names picks
-// none, so that the save refuses it rather than the box guessing.
-class ActionNames final : public QStringListModel {
- public:
-  ActionNames(const ActionList& actions, QObject* parent)
-      : QStringListModel(parent), actions_(actions) {
-    QStringList names;
-    for (const ActionEntry& entry : actions) {
-      names.push_back(QString::fromStdString(entry.name));
-    }
-    setStringList(names);
-  }
-
-  QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
-                        Qt::MatchFlags flags) const override {
-    if (role != Qt::DisplayRole || (flags & Qt::MatchTypeMask) != Qt::MatchFixedString) {
-      return QStringListModel::match(start, role, value, hits, flags);
-    }
-    const NameMatch named = MatchName(actions_, value.toString().toStdString());
-    if (!named.entry) {
-      return {};
-    }
-    return {index(static_cast<int>(*named.entry))};
-  }
-
- private:
-  const ActionList& actions_;
-};
 
 // On Linux the toolkit names a combo box after its text and leaves its label to the labelled-by
 // relation, which a reader that follows the focus into the text field never hears. This one is
@@ -168,38 +138,87 @@ QAccessibleInterface* HotkeyBoxInterface(const QString& className, QObject* obje
 
 }  // namespace
 
-HotkeyBox::HotkeyBox(const QString& designText, int maxTyped, QWidget* parent)
-    : QComboBox(parent), maxTyped_(maxTyped) {
+void ActionNames::SetActions(const ActionList& actions) {
+  actions_ = &actions;
+  QStringList names;
+  names.reserve(static_cast<qsizetype>(actions.size()));
+  longest_ = 0;
+  for (const ActionEntry& entry : actions) {
+    names.push_back(QString::fromStdString(entry.name));
+    longest_ = std::max(longest_, static_cast<int>(names.back().size()));
+  }
+  setStringList(names);
+}
+
+QModelIndexList ActionNames::match(const QModelIndex& start, int role, const QVariant& value,
+                                   int hits, Qt::MatchFlags flags) const {
+  if (role != Qt::DisplayRole || (flags & Qt::MatchTypeMask) != Qt::MatchFixedString) {
+    return QStringListModel::match(start, role, value, hits, flags);
+  }
+  if (actions_ == nullptr) {
+    return {};
+  }
+  const NameMatch named = MatchName(*actions_, value.toString().toStdString());
+  if (!named.entry) {
+    return {};
+  }
+  return {index(static_cast<int>(*named.entry))};
+}
+
+HotkeyBox::HotkeyBox(ActionNames& names, const QString& designText, int maxTyped, QWidget* parent)
+    : QComboBox(parent), names_(names), maxTyped_(maxTyped) {
   static const bool kInterfaceInstalled = [] {
     QAccessible::installFactory(&HotkeyBoxInterface);
     return true;
   }();
   static_cast<void>(kInterfaceInstalled);
+  // The list goes in first: the popup's view and the text field's completer, the box's own
+  // (case-insensitive, inline), are then made on it rather than moved over to it.
+  setModel(&names_);
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
-  setCompleter(nullptr);  // until the list is filled
+  connect(completer(), qOverload<const QString&>(&QCompleter::highlighted), this,
+          &HotkeyBox::ShowOwnCase);
   lineEdit()->setMaxLength(maxTyped_);
   setEditText(designText);
 }
 
-void HotkeyBox::SetActions(const ActionList& actions) {
-  const QSignalBlocker blocker(this);
-  const QString designText = currentText();
-  auto* names = new ActionNames(actions, this);
-  setModel(names);
-  // Picking an entry shows its whole name, however long.
-  int longest = maxTyped_;
-  for (const QString& name : names->stringList()) {
-    longest = std::max(longest, static_cast<int>(name.size()));
-  }
-  lineEdit()->setMaxLength(longest);
-  auto* completer = new QCompleter(names, this);
-  completer->setCaseSensitivity(Qt::CaseInsensitive);
-  completer->setCompletionMode(QCompleter::InlineCompletion);
-  setCompleter(completer);
-  // A new list picks its first entry; the box is to stay unpicked.
+void HotkeyBox::ShowUnpicked(const QString& text) {
   setCurrentIndex(-1);
-  setEditText(designText);
+  setEditText(text);
+  // Picking an entry shows its whole name, however long.
+  lineEdit()->setMaxLength(std::max(maxTyped_, names_.LongestName()));
+}
+
+void HotkeyBox::showPopup() {
+  // Measured as the list opens, in its own view and font, so that start-up measures nothing.
+  QAbstractItemView* list = view();
+  list->setMinimumWidth(list->sizeHintForColumn(0) +
+                        style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * list->frameWidth());
+  QComboBox::showPopup();
+}
+
+// The completer completes the typed text to `completion`, the first name that starts with it in
+// any letter case, but keeps the typed part as it was typed. Where the completed text stands for
+// an entry, the typed part takes the entry's own case too: what shows is the name the save takes.
+// Where it stands for none (it could be names differing only in case), the text stays as typed.
+void HotkeyBox::ShowOwnCase(const QString& completion) {
+  QLineEdit* field = lineEdit();
+  const QString shown = field->text();
+  // The field completes after this runs or has completed before, the rest selected; either way
+  // the typed part ends where the selection starts or at the cursor.
+  const int typed = field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
+  const int row = findText(shown.left(typed) + completion.mid(typed), Qt::MatchFixedString);
+  if (row < 0) {
+    return;
+  }
+  const QString own = itemText(row).left(typed);
+  if (own == shown.left(typed)) {
+    return;
+  }
+  field->setText(own + shown.mid(typed));
+  const auto end = static_cast<int>(field->text().size());
+  field->setSelection(end, typed - end);  // the cursor after the typed part, the rest selected
 }
 
 }  // namespace zorvia
