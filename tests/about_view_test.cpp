@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "core/program_info.hpp"
+#include "recording_prompts.hpp"
 #include "sysinfo_fakes.hpp"
 #include "ui/about_view.hpp"
 #include "ui/app_icon.hpp"
@@ -28,30 +29,7 @@ using testing::FakeFiles;
 using testing::FakeRegistry;
 using testing::FakeStarter;
 
-struct Message {
-  QWidget* parent;
-  QString title;
-  QString text;
-};
-
-// Records the message boxes instead of showing them.
-class RecordingPrompts final : public Prompts {
- public:
-  void ShowMessage(QWidget* parent, const zorvia::Message& message) override {
-    messages.push_back(
-        {parent, QString::fromStdString(message.title), QString::fromStdString(message.Text())});
-    if (whileShown) {
-      whileShown();
-    }
-  }
-  std::optional<SwatchColour> PickColour(QWidget* /*parent*/, SwatchColour /*initial*/) override {
-    ADD_FAILURE() << "the About dialog opened the colour dialog";
-    return std::nullopt;
-  }
-
-  std::vector<Message> messages;
-  std::function<void()> whileShown;  // what else happens before the box is closed
-};
+using RecordingPrompts = testing::RecordingPrompts<QWidget*>;
 
 const QString kUnavailable = QStringLiteral("System Information Is Unavailable At This Time");
 const std::string kTool = "C:\\Windows\\System32\\MSINFO32.EXE";
@@ -59,6 +37,7 @@ const std::string kTool = "C:\\Windows\\System32\\MSINFO32.EXE";
 class AboutDialogTest : public ::testing::Test {
  protected:
   void TearDown() override {
+    EXPECT_TRUE(prompts_.coloursOffered.empty()) << "the About dialog opened the colour dialog";
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (qobject_cast<frmAbout*>(widget) != nullptr) {
         widget->close();
@@ -367,10 +346,10 @@ TEST_F(AboutDialogTest, EachFailedSysInfoShowsTheMessageAndTheDialogStays) {
   Flush();
   ASSERT_FALSE(dialog.isNull());
   ASSERT_EQ(prompts_.messages.size(), 2U);
-  for (const Message& message : prompts_.messages) {
-    EXPECT_EQ(message.parent, dialog.data());
-    EXPECT_EQ(message.title, QStringLiteral("Zorvia Utilities"));
-    EXPECT_EQ(message.text, kUnavailable);
+  for (const RecordingPrompts::Shown& shown : prompts_.messages) {
+    EXPECT_EQ(shown.owner, dialog.data());
+    EXPECT_EQ(QString::fromStdString(shown.message.title), QStringLiteral("Zorvia Utilities"));
+    EXPECT_EQ(QString::fromStdString(shown.message.Text()), kUnavailable);
   }
   EXPECT_EQ(empty.calls.size(), 4U);  // each click looks both values up again
   EXPECT_TRUE(starter_.started.empty());

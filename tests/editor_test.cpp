@@ -175,6 +175,37 @@ TEST(EditorSession, StartFailureNamesTheFileFolderAndReason) {
   EXPECT_EQ(bare.Text("\n"), "No folder.\nReason: gone\n" + bare.lines[2]);
 }
 
+// The offer made when no folder was given: the failure, then each game found as a listed answer
+// named by its launcher over its shortened path, then the two buttons of the rest.
+TEST(EditorSession, StartFailureOffersTheGamesFoundAndAnotherFolder) {
+  const Error missing{"Could not read the spell catalogue", "magic.dat", "No such file"};
+  const Choice none = StartFailureChoice(missing, "/here", {});
+  EXPECT_EQ(none.message.title, "Zorvia Utilities");
+  EXPECT_THAT(none.message.lines,
+              ElementsAre("Could not read the spell catalogue.", "File: magic.dat", "Folder: /here",
+                          "Reason: No such file",
+                          "Choose the game's installation directory, the folder that holds "
+                          "magic.dat and skills.dat, or close Zorvia Utilities."));
+  EXPECT_THAT(none.buttons, ElementsAre("Choose Game Folder...", "Close"));
+  EXPECT_EQ(none.listed, 0U);
+
+  const GameFolder wine{"/home/p/.wine/drive_c/Zorvia", "Wine \u2014 ~/.wine",
+                        "~/.wine/drive_c/Zorvia"};
+  const GameFolder bottles{"/b/drive_c/Zorvia", "Bottles \u2014 Zorvia", "/b/drive_c/Zorvia"};
+  const Choice one = StartFailureChoice(missing, "/here", {wine});
+  EXPECT_EQ(one.message.lines.back(),
+            "The game was found in the folder below: open it, choose another folder that holds "
+            "magic.dat and skills.dat, or close Zorvia Utilities.");
+  EXPECT_THAT(one.buttons, ElementsAre("Wine \u2014 ~/.wine\n~/.wine/drive_c/Zorvia",
+                                       "Choose Game Folder...", "Close"));
+  EXPECT_EQ(one.listed, 1U);
+  const Choice two = StartFailureChoice(missing, "/here", {wine, bottles});
+  EXPECT_THAT(two.message.lines.back(),
+              ::testing::StartsWith("The game was found in the folders below: open one, "));
+  EXPECT_EQ(two.listed, 2U);
+  EXPECT_EQ(two.buttons.size(), 4U);
+}
+
 // Makes one pinned edit on the member its control holds; false when no control has that name.
 bool ApplyEdit(const testing::GoldenEdit& edit, const ActionList& actions, EditorFields& fields) {
   for (const form1::Binding& binding : form1::Bindings()) {

@@ -36,6 +36,7 @@
 
 #include "editor/form1_layout.hpp"
 #include "game_dir.hpp"
+#include "recording_prompts.hpp"
 #include "test_support.hpp"
 #include "ui/about_view.hpp"
 #include "ui/form1_view.hpp"
@@ -54,71 +55,25 @@ using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
-// Answers the window's modal boxes and records what they were asked.
-class FakePrompts : public Prompts {
- public:
-  struct Message {
-    QString title;
-    QString text;
-  };
-  std::vector<Message> messages;
-  std::vector<QColor> coloursOffered;
-  std::optional<QColor> colourAnswer;  // nothing: the player cancels
+using FakePrompts = testing::RecordingPrompts<QWidget*>;
 
-  // The choices asked (the start-up offer): what each asked, the buttons of its row, its listed
-  // answers, and the buttons pressed, in order.
-  std::vector<Message> choices;
-  std::vector<QString> choiceButtons;
-  std::vector<std::vector<std::string>> choicesOffered;
-  std::deque<std::size_t> choiceAnswers;  // run out: the last button (Close)
-  std::vector<QString> foldersOffered;
-  std::deque<std::optional<QString>> folderAnswers;  // nothing: the player cancels
-
-  void ShowMessage(QWidget* /*parent*/, const zorvia::Message& message) override {
-    messages.push_back({ToQString(message.title), ToQString(message.Text())});
+// A recorded box's title and text, as the window shows them.
+template <typename Record>
+QString Title(const Record& record) {
+  if constexpr (requires { record.choice; }) {
+    return QString::fromStdString(record.choice.message.title);
+  } else {
+    return QString::fromStdString(record.message.title);
   }
-  std::optional<SwatchColour> PickColour(QWidget* /*parent*/, SwatchColour initial) override {
-    coloursOffered.push_back(ToQColor(initial));
-    if (!colourAnswer) {
-      return std::nullopt;
-    }
-    return ToSwatchColour(*colourAnswer);
+}
+template <typename Record>
+QString Text(const Record& record) {
+  if constexpr (requires { record.choice; }) {
+    return QString::fromStdString(record.choice.message.Text());
+  } else {
+    return QString::fromStdString(record.message.Text());
   }
-  std::size_t Choose(QWidget* /*parent*/, const Choice& choice) override {
-    choices.push_back({ToQString(choice.message.title), ToQString(choice.message.Text())});
-    const auto listed = static_cast<std::ptrdiff_t>(choice.listed);
-    choicesOffered.emplace_back(choice.buttons.begin(), choice.buttons.begin() + listed);
-    QStringList row;
-    for (auto button = choice.buttons.begin() + listed; button != choice.buttons.end(); ++button) {
-      row.push_back(ToQString(*button));
-    }
-    choiceButtons.push_back(row.join('|'));
-    if (choiceAnswers.empty()) {
-      return choice.buttons.size() - 1;
-    }
-    const std::size_t answer = choiceAnswers.front();
-    choiceAnswers.pop_front();
-    return answer;
-  }
-  std::optional<std::string> ChooseFolder(QWidget* /*parent*/, const std::string& title,
-                                          const std::string& start) override {
-    EXPECT_EQ(title, "Choose the Zorvia Game Folder");
-    foldersOffered.push_back(ToQString(start));
-    EXPECT_FALSE(folderAnswers.empty());
-    if (folderAnswers.empty()) {
-      return std::nullopt;
-    }
-    std::optional<QString> answer = folderAnswers.front();
-    folderAnswers.pop_front();
-    if (!answer) {
-      return std::nullopt;
-    }
-    return answer->toStdString();
-  }
-
- private:
-  static QString ToQString(const std::string& text) { return QString::fromStdString(text); }
-};
+}
 
 class Form1Test : public ::testing::Test {
  protected:
@@ -505,8 +460,8 @@ TEST_F(Form1Test, HelpButtonsShowTheirBoxes) {
     QTest::mouseClick(Find(help.button), Qt::LeftButton);
     ASSERT_EQ(prompts.messages.size(), 1U) << help.button;
     const Message expected = form1::HelpMessage(help);
-    EXPECT_EQ(prompts.messages[0].title, QString::fromStdString(expected.title));
-    EXPECT_EQ(prompts.messages[0].text, QString::fromStdString(expected.Text()));
+    EXPECT_EQ(Title(prompts.messages[0]), QString::fromStdString(expected.title));
+    EXPECT_EQ(Text(prompts.messages[0]), QString::fromStdString(expected.Text()));
   }
 }
 
@@ -517,9 +472,9 @@ TEST_F(Form1Test, ColourPickKeepsAConfirmedColourAndExitSavesNothing) {
   QTest::mouseClick(yells, Qt::LeftButton);
   EXPECT_EQ(yells->colour(), 0x000000FFU);
 
-  prompts.colourAnswer = QColor(0x10, 0x20, 0x30);
+  prompts.colourAnswer = ToSwatchColour(QColor(0x10, 0x20, 0x30));
   QTest::mouseClick(yells, Qt::LeftButton);
-  EXPECT_THAT(prompts.coloursOffered, ElementsAreArray({QColor(255, 0, 0), QColor(255, 0, 0)}));
+  EXPECT_THAT(prompts.coloursOffered, ElementsAreArray({0x0000FFU, 0x0000FFU}));  // red
   EXPECT_EQ(yells->colour(), 0x00302010U);
   EXPECT_EQ(Find<SwatchButton>("Command8_1")->colour(), 0U);
 
@@ -571,15 +526,15 @@ TEST(StartUpFailure, MissingCatalogueIsReportedAndNoWindowOpens) {
     std::ostringstream err;
     EXPECT_EQ(RunEditor(prompts, game.path(), err), 1);
     ASSERT_EQ(prompts.messages.size(), 1U);
-    const QString text = prompts.messages[0].text;
-    EXPECT_EQ(prompts.messages[0].title, "Zorvia Utilities");
+    const QString text = Text(prompts.messages[0]);
+    EXPECT_EQ(Title(prompts.messages[0]), "Zorvia Utilities");
     EXPECT_TRUE(text.contains(broken.file)) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromStdString(game.path())));
     EXPECT_TRUE(text.contains("installation directory"));
     EXPECT_TRUE(text.contains(broken.asFolder ? "directory" : "No such file"));
     EXPECT_EQ(QString::fromStdString(err.str()), QString(text).replace("\r\n", "\n") + "\n");
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
-    EXPECT_TRUE(prompts.choices.empty());  // a folder given is not to be swapped for another
+    EXPECT_TRUE(prompts.questions.empty());  // a folder given is not to be swapped for another
   }
 }
 
@@ -602,74 +557,40 @@ class StartWithoutFolderTest : public ::testing::Test {
   std::ostringstream err_;
 };
 
-TEST_F(StartWithoutFolderTest, ClosingTheOfferEndsWithoutAWindow) {
-  const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, places_, err_);
-  EXPECT_EQ(window, nullptr);
-  ASSERT_EQ(prompts_.choices.size(), 1U);
-  EXPECT_EQ(prompts_.choices[0].title, "Zorvia Utilities");
-  const QString text = prompts_.choices[0].text;
-  EXPECT_TRUE(text.contains("File: magic.dat")) << text.toStdString();
-  EXPECT_TRUE(text.contains("Folder: " + QString::fromStdString(here_)));
-  EXPECT_TRUE(
-      text.endsWith("Choose the game's installation directory, the folder that holds "
-                    "magic.dat and skills.dat, or close Zorvia Utilities."));
-  EXPECT_EQ(prompts_.choiceButtons[0], "Choose Game Folder...|Close");
-  EXPECT_TRUE(prompts_.foldersOffered.empty());
-  EXPECT_TRUE(prompts_.messages.empty());
-  EXPECT_EQ(QString::fromStdString(err_.str()), QString(text).replace("\r\n", "\n") + "\n");
-  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
-}
-
-// A player of this Windows game on Linux has it inside a Wine prefix: the question offers it, and
-// one choice opens it.
-TEST_F(StartWithoutFolderTest, AGameFoundInAWinePrefixOpensWithOneChoice) {
+// The wiring of start-up without a folder (the controller's table has its cases): a player of this
+// Windows game on Linux has it inside a Wine prefix, and the question offers it, named by its
+// launcher over its path, until a folder chosen or found holds the catalogues.
+TEST_F(StartWithoutFolderTest, TheOfferIsMadeUntilAFolderChosenOrFoundHoldsTheCatalogues) {
   GameDir game;
   const std::filesystem::path found = home_.path() / ".wine/drive_c/Program Files/Zorvia";
   std::filesystem::create_directories(found);
   for (const char* file : {"magic.dat", "skills.dat", "zorvia.ini"}) {
     std::filesystem::copy_file(game.dir.File(file), found / file);
   }
-  prompts_.choiceAnswers = {0};  // the folder found
+  ScratchDir lacking;  // a folder without the catalogues
+  // "Choose Game Folder...", cancelled; again, a folder without them; then the game found.
+  prompts_.answers = {1, 1, 0};
+  prompts_.folders = {std::nullopt, lacking.path().string()};
 
   const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, places_, err_);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->paths().IniPath, (found / "zorvia.ini").string());
-  ASSERT_EQ(prompts_.choices.size(), 1U);
-  // Named by its launcher and prefix, with its path from the home folder for a note.
-  EXPECT_THAT(prompts_.choicesOffered[0],
-              ElementsAreArray({"Wine \u2014 ~/.wine\n~/.wine/drive_c/Program Files/Zorvia"}));
-  EXPECT_TRUE(prompts_.choices[0].text.endsWith(
-      "The game was found in the folder below: open it, choose another folder that holds "
-      "magic.dat and skills.dat, or close Zorvia Utilities."))
-      << prompts_.choices[0].text.toStdString();
-  EXPECT_EQ(prompts_.choiceButtons[0], "Choose Game Folder...|Close");
-  EXPECT_TRUE(prompts_.foldersOffered.empty());  // no folder dialog
-  EXPECT_THAT(err_.str(), HasSubstr("Game folder found: " + found.string()));
-}
-
-TEST_F(StartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogues) {
-  GameDir game;
-  ScratchDir lacking;  // a folder without the catalogues
-  const QString bad = QString::fromStdString(lacking.path().string());
-  const QString good = QString::fromStdString(game.path());
-  // Choose, cancel the folder dialog; choose, a folder without them; choose, the game folder.
-  prompts_.choiceAnswers = {0, 0, 0};  // "Choose Game Folder..."
-  prompts_.folderAnswers = {std::nullopt, bad, good};
-
-  const std::unique_ptr<Form1> window = StartEditor(prompts_, std::nullopt, places_, err_);
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->paths().IniPath, game.ini());
   EXPECT_EQ(window->ReadFields().Text3, "800");  // the game folder's settings are shown
 
-  ASSERT_EQ(prompts_.choices.size(), 3U);
+  ASSERT_EQ(prompts_.questions.size(), 3U);
+  EXPECT_EQ(prompts_.questions[0].owner, nullptr);  // no window yet
+  EXPECT_THAT(testing::ListedAnswers(prompts_.questions[0].choice),
+              ElementsAreArray({"Wine \u2014 ~/.wine\n~/.wine/drive_c/Program Files/Zorvia"}));
+  EXPECT_EQ(testing::ButtonRow(prompts_.questions[0].choice), "Choose Game Folder...|Close");
   const QString here = "Folder: " + QString::fromStdString(here_);
-  EXPECT_TRUE(prompts_.choices[0].text.contains(here));
-  EXPECT_EQ(prompts_.choices[1].text, prompts_.choices[0].text);  // asked again after a cancel
-  EXPECT_TRUE(prompts_.choices[2].text.contains("Folder: " + bad));
-  EXPECT_TRUE(prompts_.choices[2].text.contains("magic.dat"));
-  EXPECT_THAT(prompts_.foldersOffered, ElementsAreArray({QString::fromStdString(here_),
-                                                         QString::fromStdString(here_), bad}));
+  EXPECT_TRUE(Text(prompts_.questions[0]).contains(here));
+  EXPECT_EQ(Text(prompts_.questions[1]),
+            Text(prompts_.questions[0]));  // asked again after a cancel
+  EXPECT_TRUE(Text(prompts_.questions[2])
+                  .contains(QString::fromStdString("Folder: " + lacking.path().string())));
+  EXPECT_THAT(prompts_.foldersOffered, ElementsAreArray({here_, here_}));  // each from here
   EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_THAT(err_.str(), HasSubstr("Game folder found: " + found.string()));
   // Nothing of the choice is kept: the process's own folder is unchanged.
   EXPECT_EQ(std::filesystem::current_path().string(), here_);
 }
@@ -682,8 +603,8 @@ TEST_F(Form1Test, FailedSaveIsReported) {
   QTest::keyClicks(f5->lineEdit(), "Nothing Such");
   QTest::mouseClick(Find("Command3"), Qt::LeftButton);
   ASSERT_EQ(prompts.messages.size(), 1U);
-  EXPECT_EQ(prompts.messages[0].title, "Zorvia Utilities");
-  EXPECT_TRUE(prompts.messages[0].text.contains("Nothing Such"));
+  EXPECT_EQ(Title(prompts.messages[0]), "Zorvia Utilities");
+  EXPECT_TRUE(Text(prompts.messages[0]).contains("Nothing Such"));
   EXPECT_EQ(ReadBytes(game.ini()), before);
 
   // A folder where the settings file should be cannot be written, even by root.
@@ -693,9 +614,9 @@ TEST_F(Form1Test, FailedSaveIsReported) {
   prompts.messages.clear();
   Find<QAction>("MenuFileSave")->trigger();
   ASSERT_EQ(prompts.messages.size(), 1U);
-  EXPECT_EQ(prompts.messages[0].title, "Zorvia Utilities");
-  EXPECT_TRUE(prompts.messages[0].text.contains("Could not save"));
-  EXPECT_TRUE(prompts.messages[0].text.contains(QString::fromStdString(game.ini())));
+  EXPECT_EQ(Title(prompts.messages[0]), "Zorvia Utilities");
+  EXPECT_TRUE(Text(prompts.messages[0]).contains("Could not save"));
+  EXPECT_TRUE(Text(prompts.messages[0]).contains(QString::fromStdString(game.ini())));
 }
 
 // Every caption fits its control in the window's font; registered as is, on a display scaled by
@@ -890,8 +811,8 @@ TEST(HotkeyNames, ATextThatCouldBeTwoNamesIsRefused) {
   EXPECT_EQ(f5->currentIndex(), -1);
   window.findChild<QPushButton*>(QStringLiteral("Command3"))->click();
   ASSERT_EQ(prompts.messages.size(), 1U);
-  EXPECT_TRUE(prompts.messages[0].text.contains("could be \"Fire\" or \"FIRE\""))
-      << prompts.messages[0].text.toStdString();
+  EXPECT_TRUE(Text(prompts.messages[0]).contains("could be \"Fire\" or \"FIRE\""))
+      << Text(prompts.messages[0]).toStdString();
 }
 
 TEST_F(Form1Test, ScreenReadersHearLabelsValuesColoursAndWhichGroupEachHelpExplains) {
@@ -923,7 +844,7 @@ TEST_F(Form1Test, ScreenReadersHearLabelsValuesColoursAndWhichGroupEachHelpExpla
   auto* yells = Find<SwatchButton>("Command8_2");
   EXPECT_EQ(accessible(yells)->text(QAccessible::Name), "Yells");
   EXPECT_EQ(accessible(yells)->text(QAccessible::Description), "red, 255 0 0");
-  prompts.colourAnswer = QColor(0, 0, 255);
+  prompts.colourAnswer = ToSwatchColour(QColor(0, 0, 255));
   QTest::mouseClick(yells, Qt::LeftButton);
   EXPECT_EQ(accessible(yells)->text(QAccessible::Description), "blue, 0 0 255");
   EXPECT_EQ(accessible(Find("Command8_0"))->text(QAccessible::Description), "black, 0 0 0");

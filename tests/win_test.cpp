@@ -19,6 +19,7 @@
 #include "game_dir.hpp"
 #include "golden_save.hpp"
 #include "platform/registry.hpp"
+#include "recording_prompts.hpp"
 #include "test_support.hpp"
 #include "win/about_window.hpp"
 #include "win/accessible_names.hpp"
@@ -41,52 +42,7 @@ using testing::GameDir;
 using ::testing::HasSubstr;
 using testing::ReadBytes;
 
-// Answers the windows' modal boxes and records what they were asked.
-class FakePrompts final : public Prompts {
- public:
-  struct Shown {
-    HWND owner;
-    Message message;
-  };
-  struct Asked {
-    HWND owner;
-    Choice choice;
-  };
-  std::vector<Shown> messages;
-  std::vector<SwatchColour> coloursOffered;
-  std::optional<SwatchColour> colourAnswer;  // nothing: the player cancels
-  std::vector<Asked> questions;
-  std::deque<std::size_t> answers;  // the buttons pressed; run out: the last (Close, Cancel)
-  std::vector<std::string> foldersOffered;
-  std::deque<std::string> folders;  // run out: the folder dialog is cancelled
-
-  void ShowMessage(HWND owner, const Message& message) override {
-    messages.push_back({owner, message});
-  }
-  std::optional<SwatchColour> PickColour(HWND /*owner*/, SwatchColour initial) override {
-    coloursOffered.push_back(initial);
-    return colourAnswer;
-  }
-  std::size_t Choose(HWND owner, const Choice& choice) override {
-    questions.push_back({owner, choice});
-    const std::size_t answer = answers.empty() ? choice.buttons.size() - 1 : answers.front();
-    if (!answers.empty()) {
-      answers.pop_front();
-    }
-    return answer;
-  }
-  std::optional<std::string> ChooseFolder(HWND /*owner*/, const std::string& title,
-                                          const std::string& start) override {
-    EXPECT_EQ(title, "Choose the Zorvia Game Folder");
-    foldersOffered.push_back(start);
-    if (folders.empty()) {
-      return std::nullopt;
-    }
-    std::string folder = folders.front();
-    folders.pop_front();
-    return folder;
-  }
-};
+using FakePrompts = testing::RecordingPrompts<HWND>;
 
 // Whether a main window of this program's thread exists.
 bool AnyMainWindow() {
@@ -1304,11 +1260,19 @@ class WinStartWithoutFolderTest : public ::testing::Test {
   std::ostringstream err_;
 };
 
-TEST_F(WinStartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogues) {
+// The wiring of start-up without a folder (the controller's table has its cases): the game
+// installed under Program Files is offered, named by where it was found over its path, until a
+// folder chosen or found holds the catalogues.
+TEST_F(WinStartWithoutFolderTest, TheOfferIsMadeUntilAFolderChosenOrFoundHoldsTheCatalogues) {
   GameDir game;
+  const std::filesystem::path found = drive_.path() / "Zorvia";
+  std::filesystem::create_directories(found);
+  for (const char* file : {"magic.dat", "skills.dat", "zorvia.ini"}) {
+    std::filesystem::copy_file(game.dir.File(file), found / file);
+  }
   const testing::ScratchDir lacking;  // a folder without the catalogues
-  prompts_.answers = {0, 0, 0};       // "Choose Game Folder..."
-  prompts_.folders = {lacking.path().string(), game.path()};
+  prompts_.answers = {1, 0};          // "Choose Game Folder...", then the game found
+  prompts_.folders = {lacking.path().string()};
   const std::unique_ptr<MainWindow> window = StartEditor(
       GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt, places_, err_);
   ASSERT_NE(window, nullptr);
@@ -1320,39 +1284,17 @@ TEST_F(WinStartWithoutFolderTest, ChosenFoldersAreTriedUntilOneHoldsTheCatalogue
   EXPECT_EQ(first.message.title, "Zorvia Utilities");
   EXPECT_THAT(first.message.Text(), HasSubstr("File: magic.dat"));
   EXPECT_THAT(first.message.Text(), HasSubstr("Folder: " + here_));
-  EXPECT_THAT(first.buttons, ElementsAreArray({"Choose Game Folder...", "Close"}));
+  ASSERT_EQ(first.buttons.size(), 3U);
+  EXPECT_EQ(first.listed, 1U);
+  EXPECT_THAT(first.buttons[0], ::testing::StartsWith("Windows \u2014 "));
+  EXPECT_THAT(first.buttons[0], ::testing::EndsWith("\\Zorvia"));
+  EXPECT_THAT(first.buttons[0], HasSubstr("\n"));
+  EXPECT_EQ(testing::ButtonRow(first), "Choose Game Folder...|Close");
   EXPECT_THAT(prompts_.questions[1].choice.message.Text(),
               HasSubstr("Folder: " + lacking.path().string()));
-  // The picker opens where the program stands, then in the folder that failed.
-  EXPECT_THAT(prompts_.foldersOffered, ElementsAreArray({here_, lacking.path().string()}));
+  // The picker opens where the program stands.
+  EXPECT_THAT(prompts_.foldersOffered, ElementsAreArray({here_}));
   EXPECT_TRUE(prompts_.messages.empty());
-}
-
-// The game installed under Program Files: the question offers it, and one choice opens it.
-TEST_F(WinStartWithoutFolderTest, AGameFoundInProgramFilesOpensWithOneChoice) {
-  GameDir game;
-  const std::filesystem::path found = drive_.path() / "Zorvia";
-  std::filesystem::create_directories(found);
-  for (const char* file : {"magic.dat", "skills.dat", "zorvia.ini"}) {
-    std::filesystem::copy_file(game.dir.File(file), found / file);
-  }
-  prompts_.answers = {0};  // the folder found
-  const std::unique_ptr<MainWindow> window = StartEditor(
-      GetModuleHandleW(nullptr), prompts_, sysinfo::SystemTools(), std::nullopt, places_, err_);
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(TextOf(window->Control("Text3")), "800");
-  ASSERT_EQ(prompts_.questions.size(), 1U);
-  const Choice& asked = prompts_.questions[0].choice;
-  ASSERT_EQ(asked.buttons.size(), 3U);
-  // Named by where it was found, over its path.
-  EXPECT_THAT(asked.buttons[0], ::testing::StartsWith("Windows \u2014 "));
-  EXPECT_THAT(asked.buttons[0], ::testing::EndsWith("\\Zorvia"));
-  EXPECT_THAT(asked.buttons[0], HasSubstr("\n"));
-  EXPECT_EQ(asked.buttons[1], "Choose Game Folder...");
-  EXPECT_EQ(asked.buttons[2], "Close");
-  EXPECT_EQ(asked.listed, 1U);
-  EXPECT_THAT(asked.message.Text(), HasSubstr("The game was found in the folder below: open it"));
-  EXPECT_TRUE(prompts_.foldersOffered.empty());  // no folder dialog
 }
 
 // The task dialog cannot scroll: many games are offered a page at a time, each page with "More..."
