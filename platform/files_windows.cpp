@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "platform/files_shared.hpp"
@@ -34,8 +35,6 @@ namespace {
 using detail::FsPath;
 using detail::IsTemporaryNameFor;
 using detail::JournalFileName;
-using detail::JournalHeader;
-using detail::JournalPieces;
 using detail::kCouldNotSave;
 using detail::NotRegularReason;
 using detail::ReadSized;
@@ -244,22 +243,33 @@ std::optional<std::string> ReadAll(HANDLE file, std::uint64_t expected) {
 
 // ---- What an in-place save keeps aside, for the next read after a crash ----
 //
-// The journal (see files_shared.hpp) is named after the volume's serial number and the file
-// index, and held open by its save with no sharing: the system closes a killed process's
-// handles, so a journal that opens without sharing is one that a killed save left.
+// The journal (see files_shared.hpp) is named after the file's full path, and held open by its
+// save with no sharing: the system closes a killed process's handles, so a journal that opens
+// without sharing is one that a killed save left.
+
+std::optional<std::wstring> FinalPathOf(HANDLE file);
+
+// Now, in the time base of the file stamps (since 1601).
+detail::StampTime Now() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const std::uint64_t ticks = (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+  return {static_cast<std::int64_t>(ticks / 10000000),
+          static_cast<std::int64_t>(ticks % 10000000) * 100};
+}
 
 struct Journal {
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::wstring name;
+  detail::StampTime writesEndBy;
 };
 
-std::optional<std::wstring> JournalName(const BY_HANDLE_FILE_INFORMATION& info, bool create) {
+std::optional<std::wstring> JournalName(const std::wstring& fullPath, bool create) {
   const auto folder = CacheFolder(create);
   if (!folder) {
     return std::nullopt;
   }
-  const FileStamp stamp = StampOf(info);
-  const std::string name = JournalFileName(stamp.device, stamp.fileId);
+  const std::string name = JournalFileName(Utf8Of(std::filesystem::path(fullPath)));
   return *folder + L"\\" + std::wstring(name.begin(), name.end());
 }
 
@@ -274,35 +284,56 @@ void DropJournal(Journal& journal) {
   }
 }
 
-// Best effort: a save whose journal cannot be written goes on without one, still putting the old
-// content back on any failure it sees.
-Journal WriteJournal(const std::wstring& target, const BY_HANDLE_FILE_INFORMATION& info,
-                     std::string_view old, std::span<const std::string_view> pieces) {
+// Writes and flushes the journal of an in-place save; without it the save does not start. The
+// journal, or the reason it could not be written.
+std::variant<Journal, std::string> WriteJournal(const std::wstring& target,
+                                                const BY_HANDLE_FILE_INFORMATION& info,
+                                                std::string_view old,
+                                                std::span<const std::string_view> pieces) {
   Journal journal;
-  const auto name = JournalName(info, true);
+  const auto name = JournalName(target, true);
   if (!name) {
-    return journal;
+    return std::string(
+        "the cache folder for the journal that guards an in-place save cannot be used");
   }
   journal.name = *name;
+  const auto failed = [&](DWORD code) {
+    return "the journal that guards an in-place save could not be written to \"" +
+           Utf8Of(std::filesystem::path(journal.name)) +
+           "\": " + SystemReason(static_cast<int>(code));
+  };
   journal.handle = CreateFileW(journal.name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (journal.handle == INVALID_HANDLE_VALUE) {
-    return journal;
+    return failed(GetLastError());
   }
-  const std::string header =
-      JournalHeader(Utf8Of(std::filesystem::path(target)), old.size(), TotalSize(pieces));
-  if (WriteAll(journal.handle, JournalPieces(header, old, pieces)) != 0 ||
-      !FlushFileBuffers(journal.handle)) {
+  const std::string fullPath = Utf8Of(std::filesystem::path(target));
+  detail::JournalRecord record;
+  record.target = fullPath;
+  record.fileId = StampOf(info).fileId;
+  record.written = Now();
+  record.writesEndBy = detail::WritesEndBy(record.written, old.size() + TotalSize(pieces));
+  record.old = old;
+  journal.writesEndBy = record.writesEndBy;
+  std::string storage;
+  DWORD failure = WriteAll(journal.handle, detail::JournalPieces(record, pieces, storage));
+  if (failure == 0 && !FlushFileBuffers(journal.handle)) {
+    failure = GetLastError();
+  }
+  if (failure != 0) {
     DropJournal(journal);
+    return failed(failure);
   }
   return journal;
 }
 
-// Puts back the old content of the file open for writing as `file` after an in-place save of it
-// was killed; see above. Does nothing when there is no journal for it or its save is still
-// running, and keeps the journal for another try when the file cannot be written.
-void RecoverFromJournal(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
-  const auto name = JournalName(info, false);
+// Settles what an in-place save of the file open for writing as `file` (at `fullPath`) left when
+// it was killed or cut off; see SettleJournal. Does nothing when there is no journal for it or
+// its save is still running, and keeps the journal for another try when the file cannot be read
+// or written.
+void RecoverFromJournal(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info,
+                        const std::wstring& fullPath) {
+  const auto name = JournalName(fullPath, false);
   if (!name) {
     return;
   }
@@ -312,17 +343,31 @@ void RecoverFromJournal(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
     return;
   }
   LARGE_INTEGER size{};
-  const bool settled = SettleJournal(
+  const detail::Settled settled = SettleJournal(
       GetFileSizeEx(journal, &size) ? ReadAll(journal, static_cast<std::uint64_t>(size.QuadPart))
                                     : std::nullopt,
-      [&] { return ReadAll(file, StampOf(info).size); },
+      Utf8Of(std::filesystem::path(fullPath)),
+      [&]() -> std::optional<detail::FileNow> {
+        auto bytes = ReadAll(file, StampOf(info).size);
+        BY_HANDLE_FILE_INFORMATION now{};
+        if (!bytes || !GetFileInformationByHandle(file, &now)) {
+          return std::nullopt;
+        }
+        const FileStamp stamp = StampOf(now);
+        return detail::FileNow{std::move(*bytes), stamp.fileId,
+                               {stamp.modifiedSeconds, stamp.modifiedNanoseconds}};
+      },
       [&](std::string_view old) {
         return Rewind(file) == 0 && WriteAll(file, old) == 0 && SetLength(file, old.size()) == 0 &&
                FlushFileBuffers(file);
-      });
+      },
+      [&](std::string_view bytes) { return KeepCopy(fullPath, bytes); });
   CloseHandle(journal);
-  if (settled) {
+  if (settled.journalGoes) {
     DeleteFileW(name->c_str());
+  }
+  if (!settled.notice.empty()) {
+    detail::Tell(settled.notice);
   }
 }
 
@@ -330,7 +375,8 @@ void RecoverFromJournal(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
 // stands in the cache folder, what its killed save left is settled through a handle of our own
 // that may write, and `info` is told again. False when that fails.
 bool SettleKilledSave(HANDLE file, const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-  const auto name = JournalName(info, false);
+  const std::wstring fullPath = FinalPathOf(file).value_or(path);
+  const auto name = JournalName(fullPath, false);
   if (!name || GetFileAttributesW(name->c_str()) == INVALID_FILE_ATTRIBUTES) {
     return true;
   }
@@ -344,7 +390,7 @@ bool SettleKilledSave(HANDLE file, const std::wstring& path, BY_HANDLE_FILE_INFO
   if (GetFileInformationByHandle(writable, &now) &&
       now.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
       now.nFileIndexHigh == info.nFileIndexHigh && now.nFileIndexLow == info.nFileIndexLow) {
-    RecoverFromJournal(writable, now);
+    RecoverFromJournal(writable, now, fullPath);
   }
   CloseHandle(writable);
   return GetFileInformationByHandle(file, &info) != 0;
@@ -383,7 +429,12 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
     return Failed(code);
   }
   const std::string& old = *read;
-  Journal journal = WriteJournal(target, info, old, pieces);
+  auto journalled = WriteJournal(target, info, old, pieces);
+  if (auto* why = std::get_if<std::string>(&journalled)) {
+    CloseHandle(file);
+    return {SaveState::kUnchanged, std::move(*why), ""};
+  }
+  Journal journal = std::get<Journal>(std::move(journalled));
   const std::uint64_t newSize = TotalSize(pieces);
   // Room for longer content is taken before any old byte is overwritten, so that a full disk
   // refuses the save before the file is touched.
@@ -396,7 +447,8 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
   if (failure == 0) {
     wrote = true;
     for (const std::string_view piece : pieces) {
-      failure = WriteAll(file, piece);
+      // Each write moves the file's last-write time, which must stay within the journal's.
+      failure = Now() <= journal.writesEndBy ? WriteAll(file, piece) : ERROR_TIMEOUT;
       if (failure != 0) {
         break;
       }
@@ -405,9 +457,16 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
       }
     }
   }
+  // A shorter file is cut only once its new content is on disk (see files_posix.cpp).
   if (failure == 0 && newSize < old.size()) {
-    resized = true;
-    failure = SetLength(file, newSize);
+    failure = FlushFileBuffers(file) ? 0 : GetLastError();
+    if (failure == 0 && Now() > journal.writesEndBy) {
+      failure = ERROR_TIMEOUT;
+    }
+    if (failure == 0) {
+      resized = true;
+      failure = SetLength(file, newSize);
+    }
   }
   if (failure == 0 && !FlushFileBuffers(file)) {
     failure = GetLastError();
@@ -424,6 +483,14 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
   if (restored && (wrote || resized)) {
     restored = SetLength(file, old.size()) == 0 && FlushFileBuffers(file);
   }
+  if (!restored) {
+    // A write that failed may have changed nothing: the file read back whole is the truth.
+    LARGE_INTEGER size{};
+    const auto held = GetFileSizeEx(file, &size)
+                          ? ReadAll(file, static_cast<std::uint64_t>(size.QuadPart))
+                          : std::nullopt;
+    restored = held && *held == old;
+  }
   CloseHandle(file);
   if (restored) {
     DropJournal(journal);
@@ -434,9 +501,10 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
     CloseHandle(journal.handle);
   }
   SaveOutcome outcome{SaveState::kPossiblyDamaged, SystemReason(static_cast<int>(failure)), ""};
-  if (auto copy = KeepCopy(target, old)) {
-    outcome.oldCopy = *copy;
-  }
+  outcome.oldCopy =
+      KeepCopy(target, old).value_or(journal.handle != INVALID_HANDLE_VALUE
+                                         ? Utf8Of(std::filesystem::path(journal.name))
+                                         : std::string());
   return outcome;
 }
 

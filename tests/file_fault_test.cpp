@@ -320,6 +320,8 @@ TEST_F(FaultyCallsTest, FailedPutBackNamesACopyOfTheOldContent) {
   WriteBytes(ini_, kOld);
   fs::create_hard_link(ini_, also);
   const std::vector<std::string_view> pieces = {kLonger};
+  Save(Plan{}, pieces);  // makes the cache folder, so that the next save's calls are the same
+  WriteBytes(ini_, kOld);
   Save(Plan{}, pieces);
   int fileWrite = -1;
   for (int i = static_cast<int>(record.names.size()) - 1; i >= 0 && fileWrite < 0; --i) {

@@ -245,15 +245,22 @@ TEST(ReadOnlyFolder, WritableFileIsSavedInPlace) {
   const std::string before = "[s]\r\nk=1\r\n; the game's own line\r\n";
   WriteBytes(ini, before);
   ::chmod(ini.c_str(), 0640);
+  // The in-place save's journal goes to the user's own cache folder.
+  const ScratchDir cache;
+  const std::string shut = cache.File("shut");
+  fs::create_directory(shut);
   const bool root = ::geteuid() == 0;
   if (root) {
     ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::chown(ini.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(cache.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(shut.c_str(), kNobody, kNobody), 0);
   }
   const auto outcome = RunInChild([&] {
     if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       return std::string("could not give up root's rights");
     }
+    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
     Checks checks;
     ::chmod(dir.path().c_str(), 0555);
     // The folder must really refuse a new file, or this test shows nothing.
@@ -297,6 +304,16 @@ TEST(ReadOnlyFolder, WritableFileIsSavedInPlace) {
     ::chmod(ini.c_str(), 0640);
     checks.Expect(ReadBytes(ini) == "[s]\r\nk=2\r\n; the game's own line\r\n",
                   "read-only file changed");
+    // No journal, no in-place save: a cache folder that takes no file refuses it, saying where.
+    ::chmod(shut.c_str(), 0500);
+    ::setenv("XDG_CACHE_HOME", shut.c_str(), 1);
+    const Status unguarded = store.WriteProfileString("s", "k", "4", ini);
+    checks.Expect(unguarded && unguarded->reason.find(shut) != std::string::npos,
+                  "a save without a journal: " +
+                      (unguarded ? unguarded->Describe() : std::string("saved")));
+    checks.Expect(ReadBytes(ini) == "[s]\r\nk=2\r\n; the game's own line\r\n",
+                  "a save without a journal changed the file");
+    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
     ::chmod(dir.path().c_str(), 0755);
     return checks.failures;
   });

@@ -207,53 +207,117 @@ TEST(SaveFileContents, KeepsHardLinks) {
 #endif
 }
 
-// A killed in-place save's journal against the file it finds: the old content goes back only into
-// a file that is still part old, part new; the journal stays only for another try.
-TEST(SettleJournal, PutsBackOnlyAFileThatIsStillAMixOfOldAndNew) {
-  const std::string old = "[a]\nk=1\n";
-  const std::string fresh = "[a]\nk=22\n";
-  const std::string header = os::detail::JournalHeader("zorvia.ini", old.size(), fresh.size());
-  std::string journal;
+// The journal of a killed or cut-off in-place save, as written for `record` and `fresh`.
+std::string JournalText(const os::detail::JournalRecord& record, std::string_view fresh) {
+  std::string storage;
   const std::string_view pieces[] = {fresh};
-  for (const std::string_view piece : os::detail::JournalPieces(header, old, pieces)) {
-    journal += piece;
+  std::string text;
+  for (const std::string_view piece : os::detail::JournalPieces(record, pieces, storage)) {
+    text += piece;
   }
+  return text;
+}
+
+// A killed in-place save's journal against the file it finds: the old content goes back only
+// into a file that the save itself left part old, part new (or cleared where it shrank); a file
+// another program wrote since is kept, with the old content beside it and a word to the player;
+// the journal goes only once no good copy depends on it.
+TEST(SettleJournal, DecidesFromTheRecordAlone) {
+  const std::string old = "[a]\nk=1\nx=old\n";
+  const std::string fresh = "[a]\nk=2\n";
+  const std::string target = "/games/zorvia/zorvia.ini";
+  os::detail::JournalRecord record;
+  record.target = target;
+  record.fileId = 7;
+  record.written = {990, 0};
+  record.writesEndBy = {1000, 0};
+  record.old = old;
+  const std::string journal = JournalText(record, fresh);
+  std::string damaged = journal;
+  damaged[damaged.size() / 2] ^= 0x20;
+  os::detail::JournalRecord elsewhere = record;
+  elsewhere.target = "/games/other/zorvia.ini";
+  const auto inTime = [](std::string bytes) {
+    return os::detail::FileNow{std::move(bytes), 7, {995, 0}};
+  };
+  const auto late = [](std::string bytes) {
+    return os::detail::FileNow{std::move(bytes), 7, {1001, 0}};
+  };
+  const std::string mixed = fresh + old.substr(fresh.size());
+  enum class Kept { kNothing, kOld, kJournal };
   struct Case {
     const char* name;
     std::optional<std::string> journal;
-    std::optional<std::string> file;  // nothing: it cannot be read
-    bool putBackWorks;
+    std::optional<os::detail::FileNow> file;  // nothing: it cannot be read
     bool putBack;
+    Kept kept;
     bool journalGoes;
+    bool told;
+    bool putBackWorks = true;
+    bool keepWorks = true;
   };
   const Case cases[] = {
-      {"torn", journal, "[a]\nk=2\n", true, true, true},
-      {"room taken, then torn", journal, "[a]\nk=2\n\0", true, true, true},
-      {"old, room taken", journal, old + '\0', true, true, true},
-      {"putting back fails", journal, "[a]\nk=2\n", false, true, false},
-      {"old", journal, old, true, false, true},
-      {"new", journal, fresh, true, false, true},
-      {"another program's byte", journal, "[a]\nk=3\n", true, false, true},
-      {"another program's length", journal, "[a]\nk=1\nx=1\n", true, false, true},
-      {"a journal cut short", journal.substr(0, journal.size() - 1), "[a]\nk=2\n", true, false,
+      {"new", journal, inTime(fresh), false, Kept::kNothing, true, false},
+      {"old", journal, inTime(old), false, Kept::kNothing, true, false},
+      {"new, written later", journal, late(fresh), false, Kept::kNothing, true, false},
+      {"new padded with zeros", journal, inTime(fresh + std::string(old.size() - fresh.size(), '\0')),
+       true, Kept::kNothing, true, false},
+      {"new, then old", journal, inTime(mixed), true, Kept::kNothing, true, false},
+      {"old cut to the new length", journal, inTime(old.substr(0, fresh.size())), true,
+       Kept::kNothing, true, false},
+      {"new, zeros, then old", journal, inTime(fresh + std::string(2, '\0') + old.substr(10)),
+       true, Kept::kNothing, true, false},
+      {"putting back fails", journal, inTime(mixed), true, Kept::kNothing, false, false, false},
+      {"another program's bytes", journal, inTime("[a]\nk=3\n"), false, Kept::kOld, true, true},
+      {"another program's length", journal, inTime(old + "y=1\n"), false, Kept::kOld, true, true},
+      {"the save's bytes, written after its time", journal, late(mixed), false, Kept::kOld, true,
        true},
-      {"the file cannot be read", journal, std::nullopt, true, false, false},
-      {"the journal cannot be read", std::nullopt, "[a]\nk=2\n", true, false, false},
+      {"another file under the name", journal, os::detail::FileNow{mixed, 8, {995, 0}}, false,
+       Kept::kOld, true, true},
+      {"the copy cannot be made", journal, inTime("[a]\nk=3\n"), false, Kept::kOld, false, false,
+       true, false},
+      {"a damaged journal", damaged, inTime(mixed), false, Kept::kJournal, true, true},
+      {"a journal cut short", journal.substr(0, journal.size() - 1), inTime(mixed), false,
+       Kept::kNothing, true, false},
+      {"a journal cut in its header", journal.substr(0, 40), inTime(mixed), false, Kept::kNothing,
+       true, false},
+      {"an empty journal", std::string(), inTime(mixed), false, Kept::kNothing, true, false},
+      {"another path's journal", JournalText(elsewhere, fresh), inTime(mixed), false,
+       Kept::kNothing, false, false},
+      {"the file cannot be read", journal, std::nullopt, false, Kept::kNothing, false, false},
+      {"the journal cannot be read", std::nullopt, inTime(mixed), false, Kept::kNothing, false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<std::string> putBack;
-    const bool goes = os::detail::SettleJournal(
-        c.journal, [&] { return c.file; },
+    std::optional<std::string> kept;
+    const os::detail::Settled settled = os::detail::SettleJournal(
+        c.journal, target, [&] { return c.file; },
         [&](std::string_view bytes) {
           putBack = std::string(bytes);
           return c.putBackWorks;
+        },
+        [&](std::string_view bytes) -> std::optional<std::string> {
+          kept = std::string(bytes);
+          return c.keepWorks ? std::optional<std::string>("/cache/zorvia.ini.1.old")
+                             : std::nullopt;
         });
     EXPECT_EQ(putBack.has_value(), c.putBack);
     if (putBack) {
       EXPECT_EQ(*putBack, old);
     }
-    EXPECT_EQ(goes, c.journalGoes);
+    EXPECT_EQ(kept, c.kept == Kept::kOld       ? std::optional(old)
+                    : c.kept == Kept::kJournal ? c.journal
+                                               : std::nullopt);
+    EXPECT_EQ(settled.journalGoes, c.journalGoes);
+    if (c.told) {
+      EXPECT_NE(settled.notice.find(target), std::string::npos) << settled.notice;
+      EXPECT_NE(settled.notice.find("/cache/zorvia.ini.1.old"), std::string::npos)
+          << settled.notice;
+    } else {
+      EXPECT_EQ(settled.notice, "");
+    }
   }
 }
 
