@@ -998,6 +998,19 @@ std::optional<std::string> OpenExisting(const std::string& target, Existing& fil
 
 }  // namespace
 
+std::optional<detail::JournalPlace> detail::JournalPlaceOf(const std::string& path) {
+  struct stat info {};
+  const auto fullPath = FullPath(path);
+  if (!fullPath || ::stat(fullPath->c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  const auto journal = JournalName(*fullPath, true);
+  if (!journal) {
+    return std::nullopt;
+  }
+  return JournalPlace{*journal, *fullPath, info.st_ino, Now()};
+}
+
 char PathSeparator() { return '/'; }
 
 ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,

@@ -134,6 +134,17 @@ struct Settled {
                                     const std::function<bool(std::string_view old)>& putBack,
                                     const std::function<std::optional<std::string>(std::string_view)>& keep);
 
+// Where a save of the file at `path` would keep its journal now, with what it records of the
+// file: its full path and id, and the moment; nothing when the file or the cache folder cannot be
+// reached. For tests that plant a killed save's journal.
+struct JournalPlace {
+  std::string journal;
+  std::string fullPath;
+  std::uint64_t fileId = 0;
+  StampTime now;
+};
+[[nodiscard]] std::optional<JournalPlace> JournalPlaceOf(const std::string& path);
+
 // What the file layer has to tell the player that no caller asked for (a file kept after a
 // cut-off save): added here, taken by TakeFileNotices.
 void Tell(std::string notice);

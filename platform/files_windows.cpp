@@ -815,6 +815,28 @@ SaveOutcome ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& 
 
 }  // namespace
 
+std::optional<detail::JournalPlace> detail::JournalPlaceOf(const std::string& path) {
+  HANDLE file = CreateFileW(FsPath(path).wstring().c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const auto fullPath = FinalPathOf(file);
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!fullPath || !known) {
+    return std::nullopt;
+  }
+  const auto journal = JournalName(*fullPath, true);
+  if (!journal) {
+    return std::nullopt;
+  }
+  return JournalPlace{Utf8Of(std::filesystem::path(*journal)),
+                      Utf8Of(std::filesystem::path(*fullPath)), StampOf(info).fileId, Now()};
+}
+
 char PathSeparator() { return '\\'; }
 
 ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -318,6 +322,127 @@ TEST(SettleJournal, DecidesFromTheRecordAlone) {
     } else {
       EXPECT_EQ(settled.notice, "");
     }
+  }
+}
+
+// Puts the user's cache folder, where in-place saves keep their journals, into `folder` for as
+// long as it lives.
+class CacheIn {
+ public:
+  explicit CacheIn(const fs::path& folder) {
+#ifdef _WIN32
+    wchar_t saved[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(kName, saved, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+      saved_ = saved;
+    }
+    SetEnvironmentVariableW(kName, folder.wstring().c_str());
+#else
+    if (const char* saved = std::getenv(kName)) {
+      saved_ = saved;
+    }
+    ::setenv(kName, folder.c_str(), 1);
+#endif
+  }
+  CacheIn(const CacheIn&) = delete;
+  CacheIn& operator=(const CacheIn&) = delete;
+  ~CacheIn() {
+#ifdef _WIN32
+    SetEnvironmentVariableW(kName, saved_ ? saved_->c_str() : nullptr);
+#else
+    if (saved_) {
+      ::setenv(kName, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(kName);
+    }
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  static constexpr const wchar_t* kName = L"LOCALAPPDATA";
+  std::optional<std::wstring> saved_;
+#else
+  static constexpr const char* kName = "XDG_CACHE_HOME";
+  std::optional<std::string> saved_;
+#endif
+};
+
+// The same decisions on disk, through the next read of the file: a journal planted as a killed
+// or cut-off save leaves it, beside the file as that save, a power cut or another program left
+// it. What the read gives, whether the journal stays, what is kept in the cache folder and what
+// the player is told.
+TEST(KilledInPlaceSave, NextReadSettlesItsJournalFromTheRecord) {
+  ScratchDir dir;
+  const CacheIn cache(dir.path() / "cache");
+  const fs::path kept = dir.path() / "cache" / "zorvia-utilities";
+  const std::string ini = dir.File("zorvia.ini");
+  const std::string old = "[s]\r\nk=1\r\n; the game's own line\r\n";
+  const std::string fresh = "[s]\r\nk=2\r\n";
+  const std::string mixed = fresh + old.substr(fresh.size());
+  enum class Planted { kWhole, kLate, kOtherFile, kDamaged };
+  struct Row {
+    const char* name;
+    std::string file;
+    Planted journal;
+    std::string after;        // what the read gives
+    std::string copy;         // what the cache folder keeps beside the journal (empty: nothing)
+  };
+  const Row rows[] = {
+      {"new", fresh, Planted::kWhole, fresh, ""},
+      {"old", old, Planted::kWhole, old, ""},
+      {"new padded with zeros", fresh + std::string(old.size() - fresh.size(), '\0'),
+       Planted::kWhole, old, ""},
+      {"a mix of old and new", mixed, Planted::kWhole, old, ""},
+      {"written by another program after the journal", "[s]\r\nk=3\r\n", Planted::kWhole,
+       "[s]\r\nk=3\r\n", old},
+      {"the save's own bytes, written after its time", mixed, Planted::kLate, mixed, old},
+      {"another file under the name", mixed, Planted::kOtherFile, mixed, old},
+      {"a damaged journal", mixed, Planted::kDamaged, mixed, "journal"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(kept);
+    WriteBytes(ini, row.file);
+    const auto place = os::detail::JournalPlaceOf(ini);
+    ASSERT_TRUE(place);
+    os::detail::JournalRecord record;
+    record.target = place->fullPath;
+    record.fileId = place->fileId + (row.journal == Planted::kOtherFile ? 1 : 0);
+    record.written = place->now;
+    record.writesEndBy = os::detail::WritesEndBy(place->now, old.size() + fresh.size());
+    if (row.journal == Planted::kLate) {
+      record.written.seconds -= 60;
+      record.writesEndBy = {place->now.seconds - 50, 0};
+    }
+    record.old = old;
+    std::string journal = JournalText(record, fresh);
+    if (row.journal == Planted::kDamaged) {
+      journal[journal.size() - 20] ^= 1;
+    }
+    WriteBytes(place->journal, journal);
+    (void)os::TakeFileNotices();
+
+    const os::ReadOutcome read = os::ReadWholeFile(ini);
+    ASSERT_TRUE(read.ok) << read.reason;
+    EXPECT_EQ(read.bytes.view(), row.after);
+    EXPECT_EQ(ReadBytes(ini), row.after);
+    EXPECT_FALSE(fs::exists(place->journal));
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(kept)) {
+      copies.push_back(entry.path().string());
+    }
+    const std::vector<std::string> notices = os::TakeFileNotices();
+    if (row.copy.empty()) {
+      EXPECT_TRUE(copies.empty());
+      EXPECT_TRUE(notices.empty());
+      continue;
+    }
+    ASSERT_EQ(copies.size(), 1U);
+    EXPECT_EQ(ReadBytes(copies[0]), row.copy == "journal" ? journal : row.copy);
+    ASSERT_EQ(notices.size(), 1U);
+    EXPECT_NE(notices[0].find(place->fullPath), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find(copies[0]), std::string::npos) << notices[0];
   }
 }
 
