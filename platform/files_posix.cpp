@@ -387,12 +387,9 @@ int SyncFolder(const std::string& folder) {
   return failure;
 }
 
-// The user's cache folder for this program ($XDG_CACHE_HOME or ~/.cache, then
-// zorvia-utilities), made private to the user when `create` asks for it and it is missing; never
-// the game's folder. Nothing, with the reason in `why`, when the user has no home to hold it, or
-// when what stands there is not a folder of this user's that only they may change: a journal
-// there could be read, changed or removed by someone else.
-std::optional<std::string> CacheFolder(bool create, std::string* why = nullptr) {
+}  // namespace
+
+std::optional<std::string> detail::CacheFolder(bool create, std::string* why) {
   std::string folder;
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
     folder = cache;
@@ -438,6 +435,10 @@ std::optional<std::string> CacheFolder(bool create, std::string* why = nullptr) 
   }
   return folder;
 }
+
+namespace {
+
+using detail::CacheFolder;
 
 // The full path of `path` after every link, which names a file's journal; nothing when the system
 // cannot give it.

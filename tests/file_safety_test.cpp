@@ -22,6 +22,7 @@
 
 #include "catalogues/action_list.hpp"
 #include "catalogues/catalogue_files.hpp"
+#include "platform/file_guard.hpp"
 #include "platform/files.hpp"
 #include "posix_child.hpp"
 #include "settings/profile_store.hpp"
@@ -568,6 +569,87 @@ TEST(SavedLink, IsFollowedOnlyWhenItsOwnerMayLeadThere) {
       EXPECT_FALSE(fs::exists(target));
     }
   }
+}
+
+// Root saving another user's file gives its temporary file to that user before it takes the
+// name; one that a killed save left is root's to remove, though not another user's.
+TEST(StaleTemporaries, RootRemovesThoseItGaveToTheFilesOwner) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to give files to other users";
+  }
+  ScratchDir dir;
+  const std::string ini = dir.File("zorvia.ini");
+  WriteBytes(ini, "[s]\r\nk=1\r\n");
+  ASSERT_EQ(::chown(ini.c_str(), kNobody, kNobody), 0);
+  WriteBytes(dir.File(".zorvia.ini.11.tmp"), "root's, given to the file's owner");
+  ASSERT_EQ(::chown(dir.File(".zorvia.ini.11.tmp").c_str(), kNobody, kNobody), 0);
+  WriteBytes(dir.File(".zorvia.ini.12.tmp"), "a third user's");
+  ASSERT_EQ(::chown(dir.File(".zorvia.ini.12.tmp").c_str(), kAlice, kAlice), 0);
+  EXPECT_EQ(os::ReplaceFileContents(ini, "[s]\r\nk=2\r\n"), std::nullopt);
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"zorvia.ini", ".zorvia.ini.12.tmp"}));
+  struct stat info {};
+  ASSERT_EQ(::stat(ini.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+}
+
+// The journal of an in-place save holds the player's old settings: a cache folder that another
+// user owns or may change is refused, with the save, and nothing is written there.
+TEST(CacheFolder, ThatOthersMayChangeIsRefusedWithTheInPlaceSave) {
+  struct Row {
+    const char* name;
+    mode_t mode;
+    bool foreign;  // owned by another user
+  };
+  const Row rows[] = {
+      {"writable by everyone", 0777, false},
+      {"writable by its group", 0770, false},
+      {"another user's", 0700, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.foreign && ::geteuid() != 0) {
+      continue;  // only root can give a folder away
+    }
+    ScratchDir dir;
+    const std::string ini = dir.File("zorvia.ini");
+    const std::string before = "[s]\r\nk=1\r\n";
+    WriteBytes(ini, before);
+    fs::create_hard_link(ini, dir.File("also.ini"));  // written in place
+    const fs::path cache = dir.path() / "cache" / "zorvia-utilities";
+    fs::create_directories(cache);
+    ASSERT_EQ(::chmod(cache.c_str(), row.mode), 0);
+    if (row.foreign) {
+      ASSERT_EQ(::chown(cache.c_str(), kNobody, kNobody), 0);
+    }
+    ::setenv("XDG_CACHE_HOME", (dir.path() / "cache").c_str(), 1);
+    const os::SaveOutcome outcome = os::SaveFileContents(ini, std::vector<std::string_view>{"[s]\r\nk=2\r\n"});
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(outcome.state, os::SaveState::kUnchanged) << outcome.reason;
+    EXPECT_NE(outcome.reason.find(cache.string()), std::string::npos) << outcome.reason;
+    EXPECT_EQ(ReadBytes(ini), before);
+    EXPECT_EQ(Names(cache), std::set<std::string>{});
+  }
+}
+
+// Another user can open the game folder and hold an flock on it, or on anything in it: the
+// player's saves never wait on that, while two of the player's own still take turns.
+TEST(SaveLock, NoLockInTheGameFolderHoldsASaveOff) {
+  ScratchDir dir;
+  const ScratchDir cache;
+  ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+  const std::string ini = dir.File("zorvia.ini");
+  WriteBytes(ini, "[s]\r\nk=1\r\n");
+  const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int file = ::open(ini.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(::flock(file, LOCK_EX | LOCK_NB), 0);
+  {
+    Result<os::SaveLock> lock = os::SaveLock::Take(ini);
+    EXPECT_TRUE(lock.ok());
+  }
+  ::close(folder);
+  ::close(file);
+  ::unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace
