@@ -52,6 +52,7 @@ class FakeView final : public Form1View, public Form1Handlers {
   }
   void ShowMessage(const Message& message) override {
     calls.push_back("ShowMessage " + message.title);
+    messages.push_back(message);
   }
   std::size_t Choose(const Choice& choice) override {
     // Listed answers (folders found) are counted, as their paths are the test's own.
@@ -87,6 +88,7 @@ class FakeView final : public Form1View, public Form1Handlers {
 
   Form1Controller controller{*this};
   mutable std::vector<std::string> calls;
+  std::vector<Message> messages;
   EditorFields fields;
   std::deque<std::optional<std::string>> folders;  // nothing: the folder dialog is cancelled
   std::optional<SwatchColour> colourAnswer;        // nothing: the colour dialog is cancelled
@@ -160,6 +162,22 @@ const Case kCases[] = {
     {"ActivatedAfterAnotherProgramWrote", "Activated", ChangedByBoth, {"ReadFields", "ShowFields"}},
     {"ActivatedWithTheFileUnchanged", "Activated", nullptr, {"ReadFields"}},
     {"Revert", "MenuFileRevert", nullptr, {"ReadFields", "ShowFields"}},
+    // The defaults shown, and why: a file that is there but cannot be read (here a folder, which
+    // even root cannot read as a file). A missing one says nothing, as the game's reads do.
+    {"RevertOfAnUnreadableFile",
+     "MenuFileRevert",
+     [](FakeView&, const std::string& gameFolder) {
+       const std::filesystem::path ini = std::filesystem::path(gameFolder) / "zorvia.ini";
+       std::filesystem::remove(ini);
+       std::filesystem::create_directory(ini);
+     },
+     {"ReadFields", "ShowFields", "ShowMessage Zorvia Utilities"}},
+    {"RevertOfAMissingFile",
+     "MenuFileRevert",
+     [](FakeView&, const std::string& gameFolder) {
+       std::filesystem::remove(std::filesystem::path(gameFolder) / "zorvia.ini");
+     },
+     {"ReadFields", "ShowFields"}},
     {"Exit", "MenuFileExit", nullptr, {"Exit"}},
     {"About", "MenuAbout", nullptr, {"OpenAbout"}},
     {"HelpBox", "Command4", nullptr, {"ShowMessage Screen Resolution"}},
@@ -257,6 +275,40 @@ TEST(Form1ControllerActivation, TheFirstTakesNothingAndTheNextTakesWhatChanged) 
   EXPECT_THAT(view.calls, ElementsAreArray({"ReadFields", "ShowFields"}));
   EXPECT_EQ(view.fields.Text24, "13");
   EXPECT_EQ(view.fields.Text1, "9");  // the player's own change stays
+}
+
+// Start-up over a settings file that is there but cannot be read opens the window with the
+// defaults and says so once: which file, the system's reason, and that nothing is saved over it
+// until it can be read; Save then refuses. A missing file opens silently.
+TEST(Form1ControllerStart, SaysWhenTheSettingsFileCannotBeRead) {
+  std::optional<EditorFields> defaults;  // what a missing file shows
+  for (const bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "missing" : "a folder");
+    GameDir game;
+    const std::filesystem::path ini = std::filesystem::path(game.path()) / "zorvia.ini";
+    std::filesystem::remove(ini);
+    if (!missing) {
+      std::filesystem::create_directory(ini);
+    }
+    FakeView view;
+    ASSERT_EQ(view.controller.Load(game.path()), std::nullopt);
+    if (missing) {
+      defaults = view.fields;
+      EXPECT_TRUE(view.messages.empty());
+      continue;
+    }
+    EXPECT_TRUE(defaults && view.fields == *defaults);
+    ASSERT_EQ(view.messages.size(), 1U);
+    const Message& told = view.messages[0];
+    EXPECT_THAT(told.lines, ::testing::Contains("Settings file: " + ini.string()));
+    EXPECT_THAT(told.lines, ::testing::Contains(::testing::StartsWith("Reason: ")));
+    EXPECT_THAT(told.lines,
+                ::testing::Contains("Nothing will be saved over it until it can be read."));
+    view.messages.clear();
+    view.controller.Save();
+    ASSERT_EQ(view.messages.size(), 1U);  // refused, and said once
+    EXPECT_TRUE(std::filesystem::is_directory(ini));
+  }
 }
 
 }  // namespace
