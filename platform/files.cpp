@@ -105,7 +105,11 @@ std::uint64_t Digest(std::string_view bytes, std::uint64_t from) {
   return hash;
 }
 
-std::string JournalFileName(std::string_view target) { return "in-place-" + Hex(Digest(target)); }
+std::string JournalFileName(std::string_view target) {
+  std::string name = "in-place-";
+  name += Hex(Digest(target));
+  return name;
+}
 
 StampTime WritesEndBy(StampTime now, std::size_t bytes) {
   // Ten seconds, and one more for each 2 MiB: far more than a disk that works needs, and short
@@ -137,7 +141,10 @@ std::vector<std::string_view> JournalPieces(const JournalRecord& record,
   };
   std::string header(kJournalMagic);
   for (std::size_t i = 0; i < kHeaderNumbers; ++i) {
-    header += (i == 0 ? "" : " ") + std::to_string(numbers[i]);
+    if (i > 0) {
+      header += ' ';
+    }
+    header += std::to_string(numbers[i]);
   }
   header += '\n';
   header += record.target;
@@ -270,9 +277,12 @@ Settled SettleJournal(const std::optional<std::string>& text, std::string_view t
     if (!copy) {
       return {};
     }
-    return {true, "A damaged record of an interrupted save of \"" + std::string(target) +
-                      "\" was found, so the file was left as it is; the record is kept in \"" +
-                      *copy + "\"."};
+    std::string notice = "A damaged record of an interrupted save of \"";
+    notice += target;
+    notice += "\" was found, so the file was left as it is; the record is kept in \"";
+    notice += *copy;
+    notice += "\".";
+    return {true, std::move(notice)};
   }
   const JournalRecord& record = parsed.record;
   if (record.target != target) {
@@ -294,11 +304,14 @@ Settled SettleJournal(const std::optional<std::string>& text, std::string_view t
   if (!copy) {
     return {};
   }
-  return {true, "\"" + std::string(target) +
-                    "\" was changed by another program after a save of Zorvia Utilities was "
-                    "interrupted, so it was kept as it is; its content from before that save is "
-                    "in \"" +
-                    *copy + "\"."};
+  std::string notice = "\"";
+  notice += target;
+  notice +=
+      "\" was changed by another program after a save of Zorvia Utilities was interrupted, so "
+      "it was kept as it is; its content from before that save is in \"";
+  notice += *copy;
+  notice += "\".";
+  return {true, std::move(notice)};
 }
 
 void Tell(std::string notice) {

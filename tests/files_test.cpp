@@ -374,6 +374,7 @@ class CacheIn {
 // the player is told.
 TEST(KilledInPlaceSave, NextReadSettlesItsJournalFromTheRecord) {
   ScratchDir dir;
+  fs::create_directory(dir.path() / "cache");
   const CacheIn cache(dir.path() / "cache");
   const fs::path kept = dir.path() / "cache" / "zorvia-utilities";
   const std::string ini = dir.File("zorvia.ini");
