@@ -166,7 +166,8 @@ std::vector<std::string_view> JournalPieces(const JournalRecord& record,
 ParsedJournal ParseJournal(std::string_view text) {
   ParsedJournal parsed;
   if (text.size() <= kJournalMagic.size()) {
-    parsed.state = kJournalMagic.starts_with(text) ? JournalState::kCutShort : JournalState::kDamaged;
+    parsed.state =
+        kJournalMagic.starts_with(text) ? JournalState::kCutShort : JournalState::kDamaged;
     return parsed;
   }
   parsed.state = JournalState::kDamaged;

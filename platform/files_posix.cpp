@@ -544,8 +544,7 @@ std::optional<std::string> KeepCopy(const fs::path& target, std::string_view byt
       return std::nullopt;
     }
     const bool kept = WriteAt(fd, bytes, 0) == 0 &&
-                      Retried([&] { return Calls().fsync(fd); }) == 0 &&
-                      SyncFolder(*folder) == 0;
+                      Retried([&] { return Calls().fsync(fd); }) == 0 && SyncFolder(*folder) == 0;
     Close(fd);
     if (kept) {
       return name;
@@ -581,8 +580,8 @@ void RecoverFromJournal(int fd, const struct stat& file, const std::string& full
         if (!bytes || Fstat(fd, &now) != 0) {
           return std::nullopt;
         }
-        return detail::FileNow{std::move(*bytes), now.st_ino,
-                               {now.st_mtim.tv_sec, now.st_mtim.tv_nsec}};
+        return detail::FileNow{
+            std::move(*bytes), now.st_ino, {now.st_mtim.tv_sec, now.st_mtim.tv_nsec}};
       },
       [&](std::string_view old) {
         return WriteAt(fd, old, 0) == 0 &&
@@ -696,9 +695,8 @@ SaveOutcome WriteInPlace(const fs::path& target, const Existing& file,
     // A write that failed (a full disk that copies on write) may have changed nothing: the file
     // read back whole is the truth.
     struct stat after {};
-    const auto held = Fstat(fd, &after) == 0
-                          ? ReadAll(fd, static_cast<std::size_t>(after.st_size))
-                          : std::nullopt;
+    const auto held = Fstat(fd, &after) == 0 ? ReadAll(fd, static_cast<std::size_t>(after.st_size))
+                                             : std::nullopt;
     restored = held && *held == *old;
   }
   if (restored) {
@@ -854,8 +852,8 @@ bool FolderKeepsEveryName(const fs::path& target) {
     return false;
   }
   int flags = 0;
-  const bool kept = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                    (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  const bool kept =
+      ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
   Close(fd);
   return kept;
 #else
@@ -1109,8 +1107,7 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
   RemoveStaleTemporaries(target, file.exists() ? std::optional(file.info.st_uid) : std::nullopt);
   Replaced replaced;
   // A replace would split the names of a hard-linked file.
-  replaced.inPlace =
-      file.exists() && (file.info.st_nlink > 1 || FolderKeepsEveryName(target));
+  replaced.inPlace = file.exists() && (file.info.st_nlink > 1 || FolderKeepsEveryName(target));
   if (!replaced.inPlace) {
     replaced = ReplaceAtomically(target, file, pieces, expected);
   }

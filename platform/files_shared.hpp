@@ -52,7 +52,8 @@ inline constexpr const char* kCouldNotSave = "Could not save the file";
 
 // A digest of bytes (64-bit FNV-1a): it names journals and checks them against a torn write or a
 // damaged disk, not against anyone's will (the cache folder is the user's own).
-[[nodiscard]] std::uint64_t Digest(std::string_view bytes, std::uint64_t from = 14695981039346656037ULL);
+[[nodiscard]] std::uint64_t Digest(std::string_view bytes,
+                                   std::uint64_t from = 14695981039346656037ULL);
 
 // The journal's name in the cache folder for the file whose full path is `target`. A path, not
 // the device number, which another mount or boot may change; the record names the file again.
@@ -62,7 +63,11 @@ inline constexpr const char* kCouldNotSave = "Could not save the file";
 struct StampTime {
   std::int64_t seconds = 0;
   std::int64_t nanoseconds = 0;
-  friend auto operator<=>(const StampTime&, const StampTime&) = default;
+  friend bool operator<(const StampTime& a, const StampTime& b) {
+    return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
+  }
+  friend bool operator>(const StampTime& a, const StampTime& b) { return b < a; }
+  friend bool operator<=(const StampTime& a, const StampTime& b) { return !(b < a); }
 };
 
 // The last moment at which an in-place save of `bytes` bytes, journalled at `now`, may start a
@@ -129,10 +134,11 @@ struct Settled {
 // `target`. `readNow` reads the file (nothing on failure); `putBack` writes the old content into
 // it (false on failure); `keep` writes bytes to a named copy in the cache folder and gives its
 // path (nothing on failure). A journal of another file (a digest shared by two paths) is left.
-[[nodiscard]] Settled SettleJournal(const std::optional<std::string>& text, std::string_view target,
-                                    const std::function<std::optional<FileNow>()>& readNow,
-                                    const std::function<bool(std::string_view old)>& putBack,
-                                    const std::function<std::optional<std::string>(std::string_view)>& keep);
+[[nodiscard]] Settled SettleJournal(
+    const std::optional<std::string>& text, std::string_view target,
+    const std::function<std::optional<FileNow>()>& readNow,
+    const std::function<bool(std::string_view old)>& putBack,
+    const std::function<std::optional<std::string>(std::string_view)>& keep);
 
 // Where a save of the file at `path` would keep its journal now, with what it records of the
 // file: its full path and id, and the moment; nothing when the file or the cache folder cannot be

@@ -354,8 +354,8 @@ void RecoverFromJournal(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info,
           return std::nullopt;
         }
         const FileStamp stamp = StampOf(now);
-        return detail::FileNow{std::move(*bytes), stamp.fileId,
-                               {stamp.modifiedSeconds, stamp.modifiedNanoseconds}};
+        return detail::FileNow{
+            std::move(*bytes), stamp.fileId, {stamp.modifiedSeconds, stamp.modifiedNanoseconds}};
       },
       [&](std::string_view old) {
         return Rewind(file) == 0 && WriteAll(file, old) == 0 && SetLength(file, old.size()) == 0 &&
@@ -501,10 +501,10 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
     CloseHandle(journal.handle);
   }
   SaveOutcome outcome{SaveState::kPossiblyDamaged, SystemReason(static_cast<int>(failure)), ""};
-  outcome.oldCopy =
-      KeepCopy(target, old).value_or(journal.handle != INVALID_HANDLE_VALUE
-                                         ? Utf8Of(std::filesystem::path(journal.name))
-                                         : std::string());
+  outcome.oldCopy = KeepCopy(target, old)
+                        .value_or(journal.handle != INVALID_HANDLE_VALUE
+                                      ? Utf8Of(std::filesystem::path(journal.name))
+                                      : std::string());
   return outcome;
 }
 

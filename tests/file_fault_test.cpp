@@ -445,8 +445,8 @@ TEST_F(FaultyCallsTest, RefusedExchangeIsWrittenInPlaceWithNoTemporaryLeft) {
     WriteBytes(ini_, kOld);
     Save(Plan{}, pieces);  // the same calls as the next save
     WriteBytes(ini_, kOld);
-    const os::SaveOutcome outcome = Save(Plan{FirstCall("exchange"), error, false, "", {}, false},
-                                         pieces);
+    const os::SaveOutcome outcome =
+        Save(Plan{FirstCall("exchange"), error, false, "", {}, false}, pieces);
     EXPECT_EQ(outcome.state, SaveState::kSaved) << Describe(outcome);
     EXPECT_EQ(ReadBytes(ini_), kLonger);
     EXPECT_EQ(Names(game_), std::set<std::string>{"zorvia.ini"});

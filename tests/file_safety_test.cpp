@@ -309,9 +309,9 @@ TEST(ReadOnlyFolder, WritableFileIsSavedInPlace) {
     ::chmod(shut.c_str(), 0500);
     ::setenv("XDG_CACHE_HOME", shut.c_str(), 1);
     const Status unguarded = store.WriteProfileString("s", "k", "4", ini);
-    checks.Expect(unguarded && unguarded->reason.find(shut) != std::string::npos,
-                  "a save without a journal: " +
-                      (unguarded ? unguarded->Describe() : std::string("saved")));
+    checks.Expect(
+        unguarded && unguarded->reason.find(shut) != std::string::npos,
+        "a save without a journal: " + (unguarded ? unguarded->Describe() : std::string("saved")));
     checks.Expect(ReadBytes(ini) == "[s]\r\nk=2\r\n; the game's own line\r\n",
                   "a save without a journal changed the file");
     ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
@@ -622,7 +622,8 @@ TEST(CacheFolder, ThatOthersMayChangeIsRefusedWithTheInPlaceSave) {
       ASSERT_EQ(::chown(cache.c_str(), kNobody, kNobody), 0);
     }
     ::setenv("XDG_CACHE_HOME", (dir.path() / "cache").c_str(), 1);
-    const os::SaveOutcome outcome = os::SaveFileContents(ini, std::vector<std::string_view>{"[s]\r\nk=2\r\n"});
+    const os::SaveOutcome outcome =
+        os::SaveFileContents(ini, std::vector<std::string_view>{"[s]\r\nk=2\r\n"});
     ::unsetenv("XDG_CACHE_HOME");
     EXPECT_EQ(outcome.state, os::SaveState::kUnchanged) << outcome.reason;
     EXPECT_NE(outcome.reason.find(cache.string()), std::string::npos) << outcome.reason;

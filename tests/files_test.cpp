@@ -264,13 +264,14 @@ TEST(SettleJournal, DecidesFromTheRecordAlone) {
       {"new", journal, inTime(fresh), false, Kept::kNothing, true, false},
       {"old", journal, inTime(old), false, Kept::kNothing, true, false},
       {"new, written later", journal, late(fresh), false, Kept::kNothing, true, false},
-      {"new padded with zeros", journal, inTime(fresh + std::string(old.size() - fresh.size(), '\0')),
-       true, Kept::kNothing, true, false},
+      {"new padded with zeros", journal,
+       inTime(fresh + std::string(old.size() - fresh.size(), '\0')), true, Kept::kNothing, true,
+       false},
       {"new, then old", journal, inTime(mixed), true, Kept::kNothing, true, false},
       {"old cut to the new length", journal, inTime(old.substr(0, fresh.size())), true,
        Kept::kNothing, true, false},
-      {"new, zeros, then old", journal, inTime(fresh + std::string(2, '\0') + old.substr(10)),
-       true, Kept::kNothing, true, false},
+      {"new, zeros, then old", journal, inTime(fresh + std::string(2, '\0') + old.substr(10)), true,
+       Kept::kNothing, true, false},
       {"putting back fails", journal, inTime(mixed), true, Kept::kNothing, false, false, false},
       {"another program's bytes", journal, inTime("[a]\nk=3\n"), false, Kept::kOld, true, true},
       {"another program's length", journal, inTime(old + "y=1\n"), false, Kept::kOld, true, true},
@@ -304,8 +305,7 @@ TEST(SettleJournal, DecidesFromTheRecordAlone) {
         },
         [&](std::string_view bytes) -> std::optional<std::string> {
           kept = std::string(bytes);
-          return c.keepWorks ? std::optional<std::string>("/cache/zorvia.ini.1.old")
-                             : std::nullopt;
+          return c.keepWorks ? std::optional<std::string>("/cache/zorvia.ini.1.old") : std::nullopt;
         });
     EXPECT_EQ(putBack.has_value(), c.putBack);
     if (putBack) {
@@ -386,8 +386,8 @@ TEST(KilledInPlaceSave, NextReadSettlesItsJournalFromTheRecord) {
     const char* name;
     std::string file;
     Planted journal;
-    std::string after;        // what the read gives
-    std::string copy;         // what the cache folder keeps beside the journal (empty: nothing)
+    std::string after;  // what the read gives
+    std::string copy;   // what the cache folder keeps beside the journal (empty: nothing)
   };
   const Row rows[] = {
       {"new", fresh, Planted::kWhole, fresh, ""},
