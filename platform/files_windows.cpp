@@ -912,6 +912,9 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
   if (expected && (target.exists ? target.stamp != *expected : expected->exists)) {
     return {SaveState::kFileChanged, kChangedSinceRead, ""};
   }
+  // First, as on POSIX, whichever way the file is then written: leftovers go even while the
+  // game holds the file.
+  RemoveStaleTemporaries(std::filesystem::path(target.path));
   if (target.held || target.linked) {
     // Another program (the game, a virus scanner) keeps the file open without sharing delete
     // access, so no rename can replace it, or other names share the file: the one way left is
@@ -919,7 +922,6 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
     return WriteInPlace(target.path, pieces, expected);
   }
 
-  RemoveStaleTemporaries(std::filesystem::path(target.path));
   auto temporary = CreateTemporary(target, path);
   if (!temporary) {
     return {SaveState::kUnchanged, temporary.error().reason, ""};

@@ -37,7 +37,11 @@ using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
-constexpr int kCuts = 40;
+// A few dozen cuts per case in the test run; ZORVIA_POWER_CUTS asks for more by hand.
+int Cuts() {
+  const char* asked = std::getenv("ZORVIA_POWER_CUTS");
+  return asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 40;
+}
 
 // What a shell command wrote to its output, without the last line end; nothing when it failed.
 std::optional<std::string> Output(const std::string& command) {
@@ -174,7 +178,8 @@ TEST_P(PowerCut, EveryCopyOfTheDiskReadsWholeAndNoConfirmedSaveIsLost) {
   attached.saver = saver;
   std::mt19937 random(std::random_device{}());
   std::vector<long> confirmedAtCut;
-  for (int cut = 0; cut < kCuts; ++cut) {
+  const int cuts = Cuts();
+  for (int cut = 0; cut < cuts; ++cut) {
     std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 20000));
     // The saver stands still while the disk is copied; the system's own writing goes on.
     ::kill(saver, SIGSTOP);
@@ -198,7 +203,7 @@ TEST_P(PowerCut, EveryCopyOfTheDiskReadsWholeAndNoConfirmedSaveIsLost) {
   int tornOnDisk = 0;
   int keptAside = 0;
   ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-  for (int cut = 0; cut < kCuts; ++cut) {
+  for (int cut = 0; cut < cuts; ++cut) {
     SCOPED_TRACE("cut " + std::to_string(cut) + ", after save " +
                  std::to_string(confirmedAtCut[cut]));
     const std::string copy = work.File("cut-" + std::to_string(cut));
@@ -236,7 +241,7 @@ TEST_P(PowerCut, EveryCopyOfTheDiskReadsWholeAndNoConfirmedSaveIsLost) {
     fs::remove(copy);
   }
   ::unsetenv("XDG_CACHE_HOME");
-  std::cout << c.fileSystem << (c.inPlace ? ", in place: " : ", atomic: ") << kCuts << " cuts over "
+  std::cout << c.fileSystem << (c.inPlace ? ", in place: " : ", atomic: ") << cuts << " cuts over "
             << saves << " saves; " << tornOnDisk << " torn on disk before the read, " << keptAside
             << " kept aside\n";
 }

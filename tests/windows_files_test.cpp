@@ -144,6 +144,8 @@ TEST_F(WindowsFilesTest, ReadOnlyFileIsAnErrorAndUnchanged) {
 // No rename can replace such a file, so the save writes it where it stands.
 TEST_F(WindowsFilesTest, FileHeldWithoutDeleteSharingIsWrittenInPlace) {
   WriteBytes(ini_, "[s]\r\nk=1\r\n; the game's\r\n");
+  // What a killed replace left goes all the same.
+  WriteBytes(dir_.File(".zorvia.ini.123.tmp"), "left over");
   HANDLE holder = Hold(FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   const Status status = Write("22");
