@@ -315,6 +315,62 @@ Settled SettleJournal(const std::optional<std::string>& text, std::string_view t
   return {true, std::move(notice)};
 }
 
+InPlaceResult WriteInPlaceSteps(const InPlaceSteps& steps, std::string_view old,
+                                std::span<const std::string_view> pieces) {
+  const std::uint64_t oldSize = old.size();
+  const std::uint64_t newSize = TotalSize(pieces);
+  const auto inTime = [&] { return steps.inTime() ? 0 : kPastJournalTime; };
+  bool resized = false;
+  bool wrote = false;
+  int failure = 0;
+  if (newSize > oldSize) {
+    resized = true;  // a failed allocation may still have taken some of the room
+    failure = inTime();
+    if (failure == 0) {
+      failure = steps.takeRoom(oldSize, newSize);
+    }
+  }
+  if (failure == 0) {
+    wrote = true;
+    failure = steps.writeFromStart(pieces, true);
+  }
+  if (failure == 0 && newSize < oldSize) {
+    failure = steps.flush();
+    if (failure == 0) {
+      failure = inTime();
+    }
+    if (failure == 0) {
+      resized = true;
+      failure = steps.setLength(newSize);
+    }
+  }
+  if (failure == 0) {
+    failure = steps.flush();
+  }
+  if (failure == 0) {
+    return {InPlaceEnd::kSaved, 0};
+  }
+  bool restored = true;
+  if (wrote) {
+    const std::string_view oldPieces[] = {old};
+    restored = steps.writeFromStart(oldPieces, false) == 0;
+  }
+  if (restored && (wrote || resized)) {
+    restored = steps.setLength(oldSize) == 0 && steps.flush() == 0;
+  }
+  if (!restored) {
+    const auto held = steps.readBack();
+    restored = held && *held == old;
+  }
+  return {restored ? InPlaceEnd::kUnchanged : InPlaceEnd::kPossiblyDamaged, failure};
+}
+
+std::string InPlaceReason(int code) {
+  return code == kPastJournalTime
+             ? std::string("the disk took longer than the save's journal allows for its writes")
+             : SystemReason(code);
+}
+
 void Tell(std::string notice) {
   const std::lock_guard<std::mutex> hold(NoticesLock());
   Notices().push_back(std::move(notice));

@@ -610,13 +610,11 @@ struct Existing {
 
 SaveOutcome Failed(int code) { return {SaveState::kUnchanged, SystemReason(code), ""}; }
 
-// The errno with which a write refuses to start past its journal's time.
-constexpr int kPastJournalTime = ETIMEDOUT;
-
 // Rewrites the file where it stands, for a file that cannot be replaced without losing what it
 // is (see SaveFileContents). The old bytes stay in memory, and in a journal for a crash, until
 // the new ones are on disk; any failure puts them back, and the outcome says what the file holds.
-// No write into the file starts before the journal is on disk or after the time it allows.
+// No write into the file starts before the journal is on disk or after the time it allows. The
+// order of the steps is detail::WriteInPlaceSteps's, shared with Windows.
 SaveOutcome WriteInPlace(const fs::path& target, const Existing& file,
                          std::span<const std::string_view> pieces,
                          const std::optional<FileStamp>& expected) {
@@ -641,73 +639,42 @@ SaveOutcome WriteInPlace(const fs::path& target, const Existing& file,
     return {SaveState::kUnchanged, std::move(*why), ""};
   }
   Journal journal = std::get<Journal>(std::move(journalled));
-  const auto inTime = [&] { return Now() <= journal.writesEndBy ? 0 : kPastJournalTime; };
-  const auto oldSize = static_cast<off_t>(old->size());
-  const auto newSize = static_cast<off_t>(TotalSize(pieces));
-  bool resized = false;
-  bool wrote = false;
-  int failure = 0;
-  // Room for longer content is taken before any old byte is overwritten, so that a full disk
-  // (or a file size limit) refuses the save before the file is touched.
-  if (newSize > oldSize) {
-    resized = true;  // a failed allocation may still have taken some of the room
-    failure = inTime();
-    if (failure == 0) {
-      failure = Check(Retried([&] { return Calls().fallocate(fd, oldSize, newSize - oldSize); }));
-    }
-  }
-  if (failure == 0) {
-    wrote = true;
-    failure = WriteAt(fd, pieces, 0, &journal.writesEndBy);
-  }
-  // A shorter file is cut only once its new content is on disk, so that a power cut leaves the
-  // new bytes followed by old ones or by zeros, never the cut before the bytes.
-  if (failure == 0 && newSize < oldSize) {
-    failure = Check(Retried([&] { return Calls().fsync(fd); }));
-    if (failure == 0) {
-      failure = inTime();
-    }
-    if (failure == 0) {
-      resized = true;
-      failure = Check(Retried([&] { return Calls().ftruncate(fd, newSize); }));
-    }
-  }
-  if (failure == 0) {
-    failure = Check(Retried([&] { return Calls().fsync(fd); }));
-  }
-  if (failure == 0) {
-    DropJournal(journal);
-    return {SaveState::kSaved, "", ""};
-  }
-  const std::string reason =
-      failure == kPastJournalTime
-          ? std::string("the disk took longer than its journal allows for the writes")
-          : SystemReason(failure);
-  bool restored = true;
-  if (wrote) {
-    restored = WriteAt(fd, *old, 0) == 0;
-  }
-  if (restored && (wrote || resized)) {
-    restored = Retried([&] { return Calls().ftruncate(fd, oldSize); }) == 0 &&
-               Retried([&] { return Calls().fsync(fd); }) == 0;
-  }
-  if (!restored) {
-    // A write that failed (a full disk that copies on write) may have changed nothing: the file
-    // read back whole is the truth.
+  detail::InPlaceSteps steps;
+  steps.takeRoom = [fd](std::uint64_t oldSize, std::uint64_t newSize) {
+    return Check(Retried([&] {
+      return Calls().fallocate(fd, static_cast<off_t>(oldSize),
+                               static_cast<off_t>(newSize - oldSize));
+    }));
+  };
+  steps.writeFromStart = [&](std::span<const std::string_view> bytes, bool guarded) {
+    const int failure = WriteAt(fd, bytes, 0, guarded ? &journal.writesEndBy : nullptr);
+    return failure == ETIMEDOUT && guarded ? detail::kPastJournalTime : failure;
+  };
+  steps.flush = [fd] { return Check(Retried([&] { return Calls().fsync(fd); })); };
+  steps.setLength = [fd](std::uint64_t size) {
+    return Check(Retried([&] { return Calls().ftruncate(fd, static_cast<off_t>(size)); }));
+  };
+  steps.inTime = [&] { return Now() <= journal.writesEndBy; };
+  steps.readBack = [fd]() -> std::optional<std::string> {
     struct stat after {};
-    const auto held = Fstat(fd, &after) == 0 ? ReadAll(fd, static_cast<std::size_t>(after.st_size))
-                                             : std::nullopt;
-    restored = held && *held == *old;
-  }
-  if (restored) {
-    DropJournal(journal);
-    return {SaveState::kUnchanged, reason, ""};
+    return Fstat(fd, &after) == 0 ? ReadAll(fd, static_cast<std::size_t>(after.st_size))
+                                  : std::nullopt;
+  };
+  const detail::InPlaceResult result = detail::WriteInPlaceSteps(steps, *old, pieces);
+  switch (result.end) {
+    case detail::InPlaceEnd::kSaved:
+      DropJournal(journal);
+      return {SaveState::kSaved, "", ""};
+    case detail::InPlaceEnd::kUnchanged:
+      DropJournal(journal);
+      return {SaveState::kUnchanged, detail::InPlaceReason(result.failure), ""};
+    case detail::InPlaceEnd::kPossiblyDamaged:
+      break;
   }
   // The journal stays for the next read to try again.
   Close(journal.fd);
-  SaveOutcome outcome{SaveState::kPossiblyDamaged, reason, ""};
-  outcome.oldCopy = KeepCopy(target, *old).value_or(journal.name);
-  return outcome;
+  return {SaveState::kPossiblyDamaged, detail::InPlaceReason(result.failure),
+          KeepCopy(target, *old).value_or(journal.name)};
 }
 
 // Folder errors that refuse a new name (or the rename onto the old one) where the file itself
@@ -789,13 +756,20 @@ struct Replaced {
   SaveOutcome outcome;
 };
 
-bool Matches(const std::optional<FileStamp>& expected, const std::string& target) {
+// Whether the file at `target` is the one stamped `expected` (always, with no stamp); `failure`
+// gets the errno when the system could not say, which is no sign of another program's write.
+bool Matches(const std::optional<FileStamp>& expected, const std::string& target,
+             int& failure) {
   if (!expected) {
     return true;
   }
   struct stat info {};
   if (Retried([&] { return Calls().lstat(target.c_str(), &info); }) != 0) {
-    return errno == ENOENT && !expected->exists;
+    if (errno == ENOENT) {
+      return !expected->exists;
+    }
+    failure = errno;
+    return false;
   }
   return S_ISREG(info.st_mode) && StampOf(info) == *expected;
 }
@@ -831,11 +805,17 @@ Exchange ExchangeIfStill(const std::string& tempName, const std::string& targetN
     failure = errno;
     return Exchange::kFailed;
   }
-  if (Matches(expected, tempName)) {
+  int unseen = 0;
+  if (Matches(expected, tempName, unseen)) {
     RemoveName(tempName);  // the old file, by its new name
     return Exchange::kPlaced;
   }
+  // Another program's file, or one the system could not look at: back it goes.
   if (Retried([&] { return Calls().exchange(tempName.c_str(), targetName.c_str()); }) == 0) {
+    if (unseen != 0) {
+      failure = unseen;
+      return Exchange::kFailed;
+    }
     return Exchange::kChanged;
   }
   // The new content keeps the name; the other file stays beside it for a later clean-up.
@@ -925,7 +905,8 @@ Replaced ReplaceAtomically(const fs::path& target, const Existing& file,
   }
   bool changed = false;
   if (failure == 0 && !inPlace) {
-    changed = !Matches(expected, targetName);
+    const bool same = Matches(expected, targetName, failure);
+    changed = !same && failure == 0;
   }
   bool placed = false;
   if (failure == 0 && !inPlace && !changed && expected && file.exists()) {

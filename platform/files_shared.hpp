@@ -140,6 +140,49 @@ struct Settled {
     const std::function<bool(std::string_view old)>& putBack,
     const std::function<std::optional<std::string>(std::string_view)>& keep);
 
+// ---- The in-place write, once for both systems ----
+//
+// Each system gives the steps over its own calls (each the system's error code, or 0) and keeps
+// the journal; the order and what a failure leads to are here.
+
+// The code a step gives when it would start a write past the time its journal allows.
+inline constexpr int kPastJournalTime = -1;
+
+struct InPlaceSteps {
+  std::function<int(std::uint64_t oldSize, std::uint64_t newSize)> takeRoom;  // for growth
+  // Writes the pieces from the file's start; when `guarded` (the new content, not the old put
+  // back), no call starts past the journal's time (kPastJournalTime).
+  std::function<int(std::span<const std::string_view> pieces, bool guarded)> writeFromStart;
+  std::function<int()> flush;
+  std::function<int(std::uint64_t size)> setLength;
+  std::function<bool()> inTime;  // the journal's time is not up
+  std::function<std::optional<std::string>()> readBack;  // the whole file as it now is
+};
+
+enum class InPlaceEnd {
+  kSaved,            // the journal may go
+  kUnchanged,        // the file holds the old content again; the journal may go
+  kPossiblyDamaged,  // the journal stays, and the old content is kept aside
+};
+
+struct InPlaceResult {
+  InPlaceEnd end = InPlaceEnd::kSaved;
+  int failure = 0;  // the step's code, for the reason
+};
+
+// Room for longer content is taken before any old byte is overwritten, so that a full disk (or a
+// size limit) refuses the save before the file is touched; a shorter file is cut only once its
+// new content is on disk, so that a power cut leaves the new bytes followed by old ones or by
+// zeros, never the cut before the bytes. Any failure puts the old content back; when that fails
+// too, the file read back whole is the truth (a write refused for want of room may have changed
+// nothing).
+[[nodiscard]] InPlaceResult WriteInPlaceSteps(const InPlaceSteps& steps, std::string_view old,
+                                              std::span<const std::string_view> pieces);
+
+// The reason of a failed in-place write: the system's text for `code`, or ours for
+// kPastJournalTime.
+[[nodiscard]] std::string InPlaceReason(int code);
+
 // Where a save of the file at `path` would keep its journal now, with what it records of the
 // file: its full path and id, and the moment; nothing when the file or the cache folder cannot be
 // reached. For tests that plant a killed save's journal.

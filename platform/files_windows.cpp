@@ -404,6 +404,7 @@ SaveOutcome Failed(DWORD code) {
 // virus scanner) that keeps the file open without sharing delete access, or to keep a file's
 // other hard links. The old bytes stay in memory, and in a journal for a crash, until the new
 // ones are flushed to disk; any failure puts them back, and the outcome says what the file holds.
+// The order of the steps is detail::WriteInPlaceSteps's, shared with POSIX.
 SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string_view> pieces,
                          const std::optional<FileStamp>& expected) {
   HANDLE file =
@@ -435,77 +436,52 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
     return {SaveState::kUnchanged, std::move(*why), ""};
   }
   Journal journal = std::get<Journal>(std::move(journalled));
-  const std::uint64_t newSize = TotalSize(pieces);
-  // Room for longer content is taken before any old byte is overwritten, so that a full disk
-  // refuses the save before the file is touched.
-  bool resized = newSize > old.size();
-  bool wrote = false;
-  DWORD failure = resized ? SetLength(file, newSize) : 0;
-  if (failure == 0) {
-    failure = Rewind(file);
-  }
-  if (failure == 0) {
-    wrote = true;
-    for (const std::string_view piece : pieces) {
+  detail::InPlaceSteps steps;
+  steps.takeRoom = [file](std::uint64_t /*oldSize*/, std::uint64_t newSize) {
+    return static_cast<int>(SetLength(file, newSize));
+  };
+  steps.writeFromStart = [&](std::span<const std::string_view> bytes, bool guarded) {
+    if (const DWORD failure = Rewind(file); failure != 0) {
+      return static_cast<int>(failure);
+    }
+    for (const std::string_view piece : bytes) {
       // Each write moves the file's last-write time, which must stay within the journal's.
-      failure = Now() <= journal.writesEndBy ? WriteAll(file, piece) : ERROR_TIMEOUT;
-      if (failure != 0) {
-        break;
+      if (guarded && Now() > journal.writesEndBy) {
+        return detail::kPastJournalTime;
       }
-      if (detail::AfterInPlacePiece()) {
+      if (const DWORD failure = WriteAll(file, piece); failure != 0) {
+        return static_cast<int>(failure);
+      }
+      if (guarded && detail::AfterInPlacePiece()) {
         detail::AfterInPlacePiece()();
       }
     }
-  }
-  // A shorter file is cut only once its new content is on disk (see files_posix.cpp).
-  if (failure == 0 && newSize < old.size()) {
-    failure = FlushFileBuffers(file) ? 0 : GetLastError();
-    if (failure == 0 && Now() > journal.writesEndBy) {
-      failure = ERROR_TIMEOUT;
-    }
-    if (failure == 0) {
-      resized = true;
-      failure = SetLength(file, newSize);
-    }
-  }
-  if (failure == 0 && !FlushFileBuffers(file)) {
-    failure = GetLastError();
-  }
-  if (failure == 0) {
-    CloseHandle(file);
-    DropJournal(journal);
-    return {SaveState::kSaved, "", ""};
-  }
-  bool restored = true;
-  if (wrote) {
-    restored = Rewind(file) == 0 && WriteAll(file, old) == 0;
-  }
-  if (restored && (wrote || resized)) {
-    restored = SetLength(file, old.size()) == 0 && FlushFileBuffers(file);
-  }
-  if (!restored) {
-    // A write that failed may have changed nothing: the file read back whole is the truth.
+    return 0;
+  };
+  steps.flush = [file] { return FlushFileBuffers(file) ? 0 : static_cast<int>(GetLastError()); };
+  steps.setLength = [file](std::uint64_t size) { return static_cast<int>(SetLength(file, size)); };
+  steps.inTime = [&] { return Now() <= journal.writesEndBy; };
+  steps.readBack = [file]() -> std::optional<std::string> {
     LARGE_INTEGER size{};
-    const auto held = GetFileSizeEx(file, &size)
-                          ? ReadAll(file, static_cast<std::uint64_t>(size.QuadPart))
-                          : std::nullopt;
-    restored = held && *held == old;
-  }
+    return GetFileSizeEx(file, &size) ? ReadAll(file, static_cast<std::uint64_t>(size.QuadPart))
+                                      : std::nullopt;
+  };
+  const detail::InPlaceResult result = detail::WriteInPlaceSteps(steps, old, pieces);
   CloseHandle(file);
-  if (restored) {
-    DropJournal(journal);
-    return Failed(failure);
+  switch (result.end) {
+    case detail::InPlaceEnd::kSaved:
+      DropJournal(journal);
+      return {SaveState::kSaved, "", ""};
+    case detail::InPlaceEnd::kUnchanged:
+      DropJournal(journal);
+      return {SaveState::kUnchanged, detail::InPlaceReason(result.failure), ""};
+    case detail::InPlaceEnd::kPossiblyDamaged:
+      break;
   }
   // The journal stays for the next read to try again.
-  if (journal.handle != INVALID_HANDLE_VALUE) {
-    CloseHandle(journal.handle);
-  }
-  SaveOutcome outcome{SaveState::kPossiblyDamaged, SystemReason(static_cast<int>(failure)), ""};
-  outcome.oldCopy = KeepCopy(target, old)
-                        .value_or(journal.handle != INVALID_HANDLE_VALUE
-                                      ? Utf8Of(std::filesystem::path(journal.name))
-                                      : std::string());
-  return outcome;
+  CloseHandle(journal.handle);
+  return {SaveState::kPossiblyDamaged, detail::InPlaceReason(result.failure),
+          KeepCopy(target, old).value_or(Utf8Of(std::filesystem::path(journal.name)))};
 }
 
 // The path a handle's file has after every symbolic link and junction on the way, without the

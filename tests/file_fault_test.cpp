@@ -189,10 +189,11 @@ class FaultyCallsTest : public ::testing::Test {
   }
 
   // Runs a save under `next`, counting its calls from 0.
-  os::SaveOutcome Save(const Plan& next, const std::vector<std::string_view>& pieces) {
+  os::SaveOutcome Save(const Plan& next, const std::vector<std::string_view>& pieces,
+                       const std::optional<os::FileStamp>& expected = std::nullopt) {
     plan = next;
     record = Record{};
-    const os::SaveOutcome outcome = os::SaveFileContents(ini_, pieces);
+    const os::SaveOutcome outcome = os::SaveFileContents(ini_, pieces, expected);
     plan = Plan{};
     return outcome;
   }
@@ -271,8 +272,13 @@ TEST_F(FaultyCallsTest, EveryFailingCallLeavesTheOldOrTheNewFileAndSaysWhich) {
     if (path.hardLink) {
       names.insert("zorvia-also.ini");
     }
+    // The save knows the file it read, as the editor's do: so the names are swapped.
+    const auto stamped = [&]() -> std::optional<os::FileStamp> {
+      const auto stamp = os::CurrentStamp(ini_);
+      return stamp ? std::optional(stamp.value()) : std::nullopt;
+    };
     setUp();
-    ASSERT_EQ(Save(Plan{}, pieces).state, SaveState::kSaved) << path.what;
+    ASSERT_EQ(Save(Plan{}, pieces, stamped()).state, SaveState::kSaved) << path.what;
     const std::vector<std::string> calls = record.names;
     for (const Fault& fault : faults) {
       for (int call = 0; call < static_cast<int>(calls.size()); ++call) {
@@ -283,7 +289,7 @@ TEST_F(FaultyCallsTest, EveryFailingCallLeavesTheOldOrTheNewFileAndSaysWhich) {
                      std::to_string(call) + " (" + calls[call] + ")");
         setUp();
         const os::SaveOutcome outcome =
-            Save(Plan{call, fault.error, fault.shortWrite, "", {}, false}, pieces);
+            Save(Plan{call, fault.error, fault.shortWrite, "", {}, false}, pieces, stamped());
         const bool exists = fs::exists(ini_);
         const std::string now = exists ? ReadBytes(ini_) : "";
         if (outcome.Written()) {
@@ -433,20 +439,21 @@ TEST_F(FaultyCallsTest, InPlaceSaveWithoutItsJournalDoesNotStart) {
 // A folder that refuses the swap of the two names (an append-only folder refuses it with EPERM)
 // is written in place, as for a refused rename, and keeps no temporary file.
 TEST_F(FaultyCallsTest, RefusedExchangeIsWrittenInPlaceWithNoTemporaryLeft) {
-  WriteBytes(ini_, kOld);
   const std::vector<std::string_view> pieces = {kLonger};
-  Save(Plan{}, pieces);
-  const int exchange = FirstCall("exchange");
-  if (exchange < 0) {
-    GTEST_SKIP() << "this build swaps no names";
-  }
+  // The names are swapped by a save that knows the file it read.
+  const auto stamped = [&] {
+    const auto stamp = os::CurrentStamp(ini_);
+    return stamp ? std::optional(stamp.value()) : std::nullopt;
+  };
   for (const int error : {EPERM, EACCES}) {
     SCOPED_TRACE(os::SystemReason(error));
     WriteBytes(ini_, kOld);
-    Save(Plan{}, pieces);  // the same calls as the next save
+    Save(Plan{}, pieces, stamped());  // the same calls as the next save
+    const int exchange = FirstCall("exchange");
+    ASSERT_GE(exchange, 0);
     WriteBytes(ini_, kOld);
     const os::SaveOutcome outcome =
-        Save(Plan{FirstCall("exchange"), error, false, "", {}, false}, pieces);
+        Save(Plan{exchange, error, false, "", {}, false}, pieces, stamped());
     EXPECT_EQ(outcome.state, SaveState::kSaved) << Describe(outcome);
     EXPECT_EQ(ReadBytes(ini_), kLonger);
     EXPECT_EQ(Names(game_), std::set<std::string>{"zorvia.ini"});
