@@ -758,8 +758,7 @@ struct Replaced {
 
 // Whether the file at `target` is the one stamped `expected` (always, with no stamp); `failure`
 // gets the errno when the system could not say, which is no sign of another program's write.
-bool Matches(const std::optional<FileStamp>& expected, const std::string& target,
-             int& failure) {
+bool Matches(const std::optional<FileStamp>& expected, const std::string& target, int& failure) {
   if (!expected) {
     return true;
   }

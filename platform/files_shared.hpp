@@ -155,7 +155,7 @@ struct InPlaceSteps {
   std::function<int(std::span<const std::string_view> pieces, bool guarded)> writeFromStart;
   std::function<int()> flush;
   std::function<int(std::uint64_t size)> setLength;
-  std::function<bool()> inTime;  // the journal's time is not up
+  std::function<bool()> inTime;                          // the journal's time is not up
   std::function<std::optional<std::string>()> readBack;  // the whole file as it now is
 };
 

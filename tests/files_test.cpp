@@ -8,11 +8,13 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -322,6 +324,126 @@ TEST(SettleJournal, DecidesFromTheRecordAlone) {
     } else {
       EXPECT_EQ(settled.notice, "");
     }
+  }
+}
+
+// The in-place write over steps that fail in turn, each system's steps being a file in memory
+// here: whichever step fails (and, in a second round, every one after it, so that putting the old
+// content back fails too), the file ends holding the new content and says saved, or the old
+// and says unchanged; possibly damaged only when it holds neither. A shorter file is cut only
+// after its new content was flushed, and no write starts once the journal's time is up.
+TEST(WriteInPlaceSteps, EveryFailingStepLeavesTheOldOrTheNewContentAndSaysWhich) {
+  struct Sizes {
+    const char* name;
+    std::string old;
+    std::string fresh;
+  };
+  const Sizes sizes[] = {
+      {"longer", "[s]\r\nk=1\r\n", "[s]\r\nk=a longer value\r\n; more\r\n"},
+      {"shorter", "[s]\r\nk=a longer value\r\n; more\r\n", "[s]\r\nk=1\r\n"},
+      {"the same length", "[s]\r\nk=1\r\n", "[s]\r\nk=2\r\n"},
+  };
+  struct Fake {
+    std::string bytes;
+    int calls = 0;
+    int failAt = -1;
+    bool failAfter = false;
+    bool timeUp = false;
+    std::vector<std::string> log;
+
+    bool Fails(const std::string& what) {
+      log.push_back(what);
+      const int index = calls++;
+      return index == failAt || (failAfter && failAt >= 0 && index > failAt);
+    }
+  };
+  constexpr int kFailure = 5;
+  for (const Sizes& size : sizes) {
+    Fake fake;
+    os::detail::InPlaceSteps steps;
+    steps.takeRoom = [&](std::uint64_t, std::uint64_t newSize) {
+      if (fake.Fails("room")) {
+        return kFailure;
+      }
+      fake.bytes.resize(newSize, '\0');
+      return 0;
+    };
+    steps.writeFromStart = [&](std::span<const std::string_view> pieces, bool guarded) {
+      if (guarded && fake.timeUp) {
+        return os::detail::kPastJournalTime;
+      }
+      std::string all;
+      for (const std::string_view piece : pieces) {
+        all += piece;
+      }
+      const bool fails = fake.Fails(guarded ? "write" : "put back");
+      const std::size_t written = fails ? all.size() / 2 : all.size();  // a short write
+      if (fake.bytes.size() < written) {
+        fake.bytes.resize(written);
+      }
+      fake.bytes.replace(0, written, all, 0, written);
+      return fails ? kFailure : 0;
+    };
+    steps.flush = [&] { return fake.Fails("flush") ? kFailure : 0; };
+    steps.setLength = [&](std::uint64_t length) {
+      if (fake.Fails("length " + std::to_string(length))) {
+        return kFailure;
+      }
+      fake.bytes.resize(length, '\0');
+      return 0;
+    };
+    steps.inTime = [&] { return !fake.timeUp; };
+    steps.readBack = [&]() -> std::optional<std::string> { return fake.bytes; };
+    const std::string_view pieces[] = {size.fresh};
+
+    fake.bytes = size.old;
+    ASSERT_EQ(os::detail::WriteInPlaceSteps(steps, size.old, pieces).end,
+              os::detail::InPlaceEnd::kSaved)
+        << size.name;
+    EXPECT_EQ(fake.bytes, size.fresh) << size.name;
+    const std::vector<std::string> clean = fake.log;
+    if (size.fresh.size() < size.old.size()) {
+      const auto cut =
+          std::find(clean.begin(), clean.end(), "length " + std::to_string(size.fresh.size()));
+      ASSERT_NE(cut, clean.end());
+      EXPECT_NE(std::find(clean.begin(), cut, "flush"), cut) << "cut before the flush";
+    }
+
+    for (const bool failAfter : {false, true}) {
+      for (int call = 0; call < static_cast<int>(clean.size()); ++call) {
+        SCOPED_TRACE(std::string(size.name) + ", " + clean[call] + " (call " +
+                     std::to_string(call) + ") fails" + (failAfter ? ", and all after it" : ""));
+        fake = Fake{};
+        fake.bytes = size.old;
+        fake.failAt = call;
+        fake.failAfter = failAfter;
+        const os::detail::InPlaceResult result =
+            os::detail::WriteInPlaceSteps(steps, size.old, pieces);
+        EXPECT_EQ(result.failure, kFailure);
+        switch (result.end) {
+          case os::detail::InPlaceEnd::kSaved:
+            ADD_FAILURE() << "said saved";
+            break;
+          case os::detail::InPlaceEnd::kUnchanged:
+            EXPECT_EQ(fake.bytes, size.old);
+            break;
+          case os::detail::InPlaceEnd::kPossiblyDamaged:
+            EXPECT_TRUE(failAfter);
+            EXPECT_NE(fake.bytes, size.old);
+            break;
+        }
+      }
+    }
+
+    SCOPED_TRACE(std::string(size.name) + ", the journal's time is up");
+    fake = Fake{};
+    fake.bytes = size.old;
+    fake.timeUp = true;
+    const os::detail::InPlaceResult late = os::detail::WriteInPlaceSteps(steps, size.old, pieces);
+    EXPECT_EQ(late.end, os::detail::InPlaceEnd::kUnchanged);
+    EXPECT_EQ(late.failure, os::detail::kPastJournalTime);
+    EXPECT_EQ(fake.bytes, size.old);
+    EXPECT_EQ(std::find(fake.log.begin(), fake.log.end(), "write"), fake.log.end());
   }
 }
 
