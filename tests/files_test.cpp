@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cache_in.hpp"
 #include "platform/files.hpp"
 #include "platform/files_shared.hpp"
 #include "test_support.hpp"
@@ -447,49 +444,6 @@ TEST(WriteInPlaceSteps, EveryFailingStepLeavesTheOldOrTheNewContentAndSaysWhich)
   }
 }
 
-// Puts the user's cache folder, where in-place saves keep their journals, into `folder` for as
-// long as it lives.
-class CacheIn {
- public:
-  explicit CacheIn(const fs::path& folder) {
-#ifdef _WIN32
-    wchar_t saved[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableW(kName, saved, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-      saved_ = saved;
-    }
-    SetEnvironmentVariableW(kName, folder.wstring().c_str());
-#else
-    if (const char* saved = std::getenv(kName)) {
-      saved_ = saved;
-    }
-    ::setenv(kName, folder.c_str(), 1);
-#endif
-  }
-  CacheIn(const CacheIn&) = delete;
-  CacheIn& operator=(const CacheIn&) = delete;
-  ~CacheIn() {
-#ifdef _WIN32
-    SetEnvironmentVariableW(kName, saved_ ? saved_->c_str() : nullptr);
-#else
-    if (saved_) {
-      ::setenv(kName, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(kName);
-    }
-#endif
-  }
-
- private:
-#ifdef _WIN32
-  static constexpr const wchar_t* kName = L"LOCALAPPDATA";
-  std::optional<std::wstring> saved_;
-#else
-  static constexpr const char* kName = "XDG_CACHE_HOME";
-  std::optional<std::string> saved_;
-#endif
-};
-
 // The same decisions on disk, through the next read of the file: a journal planted as a killed
 // or cut-off save leaves it, beside the file as that save, a power cut or another program left
 // it. What the read gives, whether the journal stays, what is kept in the cache folder and what
@@ -497,7 +451,7 @@ class CacheIn {
 TEST(KilledInPlaceSave, NextReadSettlesItsJournalFromTheRecord) {
   ScratchDir dir;
   fs::create_directory(dir.path() / "cache");
-  const CacheIn cache(dir.path() / "cache");
+  const testing::CacheIn cache(dir.path() / "cache");
   const fs::path kept = dir.path() / "cache" / "zorvia-utilities";
   const std::string ini = dir.File("zorvia.ini");
   const std::string old = "[s]\r\nk=1\r\n; the game's own line\r\n";

@@ -10,9 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "cache_in.hpp"
 #include "editor/form1_controller.hpp"
 #include "editor/form1_layout.hpp"
 #include "game_dir.hpp"
+#include "platform/files.hpp"
+#include "platform/files_shared.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {
@@ -309,6 +312,48 @@ TEST(Form1ControllerStart, SaysWhenTheSettingsFileCannotBeRead) {
     ASSERT_EQ(view.messages.size(), 1U);  // refused, and said once
     EXPECT_TRUE(std::filesystem::is_directory(ini));
   }
+}
+
+// A save of the file was cut off, and then the game wrote the file: start-up keeps the game's
+// file as it is and says which file was kept and where its content from before the save went.
+TEST(Form1ControllerStart, SaysWhichFileWasKeptAfterAnInterruptedSave) {
+  GameDir game;
+  const ScratchDir cache;
+  const testing::CacheIn moved(cache.path());
+  const std::string before = testing::kGameIni;
+  const std::string gameWrote = before + "; written by the game\r\n";
+  testing::WriteBytes(game.ini(), gameWrote);
+  const auto place = os::detail::JournalPlaceOf(game.ini());
+  ASSERT_TRUE(place);
+  os::detail::JournalRecord record;
+  record.target = place->fullPath;
+  record.fileId = place->fileId;
+  record.written = place->now;
+  record.writesEndBy = os::detail::WritesEndBy(place->now, before.size());
+  record.old = before;
+  const std::string fresh = "[s]\r\nk=the save's\r\n";
+  const std::string_view pieces[] = {fresh};
+  std::string storage;
+  std::string journal;
+  for (const std::string_view piece : os::detail::JournalPieces(record, pieces, storage)) {
+    journal += piece;
+  }
+  testing::WriteBytes(place->journal, journal);
+  (void)os::TakeFileNotices();
+
+  FakeView view;
+  ASSERT_EQ(view.controller.Load(game.path()), std::nullopt);
+  EXPECT_EQ(testing::ReadBytes(game.ini()), gameWrote);
+  std::vector<std::filesystem::path> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(cache.path() / "zorvia-utilities")) {
+    copies.push_back(entry.path());
+  }
+  ASSERT_EQ(copies.size(), 1U);
+  EXPECT_EQ(testing::ReadBytes(copies[0].string()), before);
+  ASSERT_EQ(view.messages.size(), 1U);
+  const std::string told = view.messages[0].Text();
+  EXPECT_THAT(told, ::testing::HasSubstr(place->fullPath));
+  EXPECT_THAT(told, ::testing::HasSubstr(copies[0].string()));
 }
 
 }  // namespace
