@@ -60,6 +60,7 @@ Result<Editor> Editor::Start(const std::string& gameDirectory, EditorFields& fie
   }
   editor.actions_ = BuildActionList(magic.value(), skills.value());
   editor.stored_ = LoadSettingsRemembered(fields, editor.actions_, editor.paths_.IniPath);
+  editor.NoteLoad();
   return editor;
 }
 
@@ -70,6 +71,26 @@ Status Editor::FindSettingsFile() {
   }
   paths_.IniPath = std::move(ini.value());
   return std::nullopt;
+}
+
+void Editor::NoteLoad() {
+  // The load reads a file it cannot read as empty; this says why, where Save would refuse.
+  const os::ReadOutcome file = os::ReadFileStart(paths_.IniPath, 0);
+  if (!file.ok && !file.notFound) {
+    notices_.push_back({kProgramTitle,
+                        {"The settings file could not be read, so the window shows the default "
+                         "values.",
+                         "Settings file: " + paths_.IniPath, "Reason: " + file.reason,
+                         "Nothing will be saved over it until it can be read."}});
+  }
+}
+
+std::vector<Message> Editor::TakeNotices() {
+  std::vector<Message> notices = std::exchange(notices_, {});
+  for (std::string& notice : os::TakeFileNotices()) {
+    notices.push_back({kProgramTitle, {std::move(notice)}});
+  }
+  return notices;
 }
 
 std::optional<Message> Editor::Save(EditorFields& fields, const ConflictQuestion& ask) {
@@ -97,6 +118,7 @@ void Editor::Revert(EditorFields& fields) {
   // Where the name has become ambiguous, the file read last is read again.
   static_cast<void>(FindSettingsFile());
   stored_ = LoadSettingsRemembered(fields, actions_, paths_.IniPath);
+  NoteLoad();
 }
 
 bool Editor::TakeOutsideChanges(EditorFields& fields) {

@@ -42,6 +42,13 @@ class Editor {
   // them since the last load or save; true when any field changed.
   bool TakeOutsideChanges(EditorFields& fields);
 
+  // What the player is to be told since the last call, once each: after a load (at start-up or
+  // Revert) of a settings file that is there but cannot be read, that the window shows the
+  // defaults and why; and what the file layer did on its own (a file another program wrote after
+  // a save of it was interrupted, kept as it is, and where its old content went). A missing file
+  // says nothing, as the game's own reads do.
+  [[nodiscard]] std::vector<Message> TakeNotices();
+
  private:
   Editor() = default;
 
@@ -49,10 +56,14 @@ class Editor {
   // made it, in any letter case, since it was last looked for.
   [[nodiscard]] Status FindSettingsFile();
 
+  // Tells the player when the settings file is there but could not be read.
+  void NoteLoad();
+
   std::string directory_;
   GamePaths paths_;
   ActionList actions_;
   StoredSettings stored_;  // the file as the last load or save left it
+  std::vector<Message> notices_;
 };
 
 // The question of a save that finds settings both the player and another program changed, with

@@ -28,8 +28,15 @@ Status Form1Controller::Open(Editor editor, const EditorFields& fields) {
     return failed;
   }
   view_.ShowFields(fields);
+  ShowNotices();
   shown_ = false;
   return std::nullopt;
+}
+
+void Form1Controller::ShowNotices() {
+  for (const Message& notice : editor_->TakeNotices()) {
+    view_.ShowMessage(notice);
+  }
 }
 
 bool Form1Controller::Start(const std::optional<std::string>& gameDirectory,
@@ -107,6 +114,7 @@ void Form1Controller::Save() {
   } else if (fields != typed) {
     view_.ShowFields(fields);  // the values another program wrote, which the save kept
   }
+  ShowNotices();
   busy_ = false;
 }
 
@@ -114,6 +122,7 @@ void Form1Controller::Revert() {
   EditorFields fields = view_.ReadFields();
   editor_->Revert(fields);
   view_.ShowFields(fields);
+  ShowNotices();
 }
 
 void Form1Controller::Activated() {

@@ -82,7 +82,8 @@ class Form1Controller {
 
   // The commands. Save merges with what another program wrote since the load (Editor::Save),
   // asks when both changed a setting, shows the file's values it kept and says only what was not
-  // saved; revert reads the file again over the fields; a colour pick keeps a confirmed colour
+  // saved; revert reads the file again over the fields (start-up and revert say when the file is
+  // there but cannot be read); a colour pick keeps a confirmed colour
   // and changes nothing when cancelled.
   void Save();
   void Revert();
@@ -101,6 +102,8 @@ class Form1Controller {
  private:
   [[nodiscard]] Status Open(Editor editor, const EditorFields& fields);
   void Report(const Message& failure, std::ostream& err);
+  // What the editor has to tell after a load or a save (Editor::TakeNotices), one box each.
+  void ShowNotices();
 
   Form1View& view_;
   std::optional<Editor> editor_;

@@ -31,9 +31,10 @@ class PinnedStamp {
 };
 
 // Held for the whole of a save, so that two editors never merge over the same reading of the
-// file. POSIX: an flock on the file's folder, which leaves no file behind and never blocks the
-// game, which does not lock the folder. Windows: a named mutex for the file's full path, which
-// leaves nothing on disk either.
+// file. POSIX: an flock on a lock file named after the file's full path in a folder only the user
+// may change (the runtime folder, or the cache folder), so that the same user's editors take
+// turns and no other user can hold them off; the game never sees it. Windows: a named mutex for
+// the file's full path, which leaves nothing on disk.
 class SaveLock {
  public:
   SaveLock(const SaveLock&) = delete;

@@ -5,12 +5,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/file_guard.hpp"
 #include "platform/files.hpp"
 #include "platform/files_posix_calls.hpp"
+#include "platform/files_shared.hpp"
 
 namespace zorvia::os {
 namespace {
@@ -47,17 +51,39 @@ SaveLock::~SaveLock() {
   }
 }
 
-Result<SaveLock> SaveLock::Take(const std::string& path) {
-  // The folder of the file the path ends at, so that two names for one file share one lock.
+// The lock file of the file at `path` (named after its full path, so that two names for one file
+// share one lock) in a folder only this user may change: the user's runtime folder, or failing
+// that the cache folder. A lock in the game's folder, which other users can open too, would let
+// any of them hold off every save. Nothing when there is no such folder.
+std::optional<std::string> LockFileOf(const std::string& path) {
   std::error_code error;
-  std::filesystem::path folder = std::filesystem::weakly_canonical(path, error).parent_path();
-  if (error || folder.empty()) {
-    folder = std::filesystem::path(path).parent_path();
+  std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+  if (error) {
+    full = std::filesystem::absolute(path, error);
   }
-  const std::string name = folder.empty() ? std::string(".") : folder.string();
+  const std::string name = "/zorvia-utilities-save-" +
+                           detail::JournalFileName(full.string()).substr(sizeof "in-place-" - 1) +
+                           ".lock";
+  struct stat info {};
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      runtime != nullptr && runtime[0] == '/' && ::lstat(runtime, &info) == 0 &&
+      S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0) {
+    return runtime + name;
+  }
+  if (auto cache = detail::CacheFolder(true)) {
+    return *cache + name;
+  }
+  return std::nullopt;
+}
+
+Result<SaveLock> SaveLock::Take(const std::string& path) {
+  const auto name = LockFileOf(path);
+  if (!name) {
+    return SaveLock(-1);  // the check before the replace still guards the save
+  }
   int fd = -1;
   do {
-    fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::open(name->c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     return SaveLock(-1);

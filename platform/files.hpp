@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/byte_buffer.hpp"
 #include "core/error.hpp"
@@ -71,7 +72,9 @@ enum class SaveState {
 struct SaveOutcome {
   SaveState state = SaveState::kSaved;
   std::string reason;
-  std::string oldCopy;  // kPossiblyDamaged: a copy of the old content; empty when none was made
+  // kPossiblyDamaged: a copy of the old content (failing that, the journal that holds it and puts
+  // it back at the next read of the file); empty when there is none.
+  std::string oldCopy;
 
   // Whether the file now holds the new content.
   [[nodiscard]] bool Written() const {
@@ -113,6 +116,11 @@ inline constexpr const char* kChangedSinceRead =
 // replace does first; for a save that finds the file already holding its values and so replaces
 // nothing. Best effort: what cannot be removed stays.
 void RemoveLeftoverTemporaries(const std::string& path);
+
+// What the file layer found and did on its own since the last call, for the player: a settings
+// file that another program wrote after a save of it was interrupted, kept as it is, and where
+// its old content was put. Each notice is given once.
+[[nodiscard]] std::vector<std::string> TakeFileNotices();
 
 // The process's current directory, as the system gives it.
 [[nodiscard]] Result<std::string> CurrentDirectory();

@@ -1,7 +1,11 @@
 #include <dirent.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/xattr.h>
@@ -16,6 +20,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -80,8 +85,6 @@ using detail::Calls;
 using detail::FsPath;
 using detail::IsTemporaryNameFor;
 using detail::JournalFileName;
-using detail::JournalHeader;
-using detail::JournalPieces;
 using detail::kCouldNotSave;
 using detail::NotRegularReason;
 using detail::ReadSized;
@@ -120,6 +123,13 @@ void Close(int fd) {
 
 // The errno of a failed call, or 0.
 int Check(int result) { return result == 0 ? 0 : errno; }
+
+// Now, in the time base of st_mtim.
+detail::StampTime Now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return {now.tv_sec, now.tv_nsec};
+}
 
 std::string NotRegularReason(mode_t mode) {
   const char* kind = S_ISFIFO(mode)                   ? "a named pipe"
@@ -223,23 +233,27 @@ bool StillNamed(int fd, const std::string& name) {
          named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
-// Takes the lock of the file `name`, open as `fd`, when it is a regular file of this user that no
-// process holds locked: a save in progress holds the lock on its files from before anyone can
-// open them until it is done with them, and the system drops it when its process dies.
-bool LockIfStale(int fd, const std::string& name) {
+// Takes the lock of the file `name`, open as `fd`, when it is a regular file of this user (or,
+// for root, of `given`: the owner root gave its temporary files to) that no process holds locked:
+// a save in progress holds the lock on its files from before anyone can open them until it is
+// done with them, and the system drops it when its process dies.
+bool LockIfStale(int fd, const std::string& name, std::optional<uid_t> given = std::nullopt) {
   struct stat info {};
-  return Fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+  const uid_t self = ::geteuid();
+  return Fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+         (info.st_uid == self || (self == 0 && given && info.st_uid == *given)) &&
          Retried([&] { return Calls().flock(fd, LOCK_EX | LOCK_NB); }) == 0 && StillNamed(fd, name);
 }
 
 // A replace killed before its rename leaves its temporary file behind; every replace first
 // removes such files, so that at most the one of a replace in progress ever stands beside the
 // target. Only our own name pattern, and only files LockIfStale finds stale.
-void RemoveStaleTemporaries(const fs::path& target) {
+// `owner` is the target's owner, when there is a target.
+void RemoveStaleTemporaries(const fs::path& target, std::optional<uid_t> owner) {
   for (const fs::path& stale : TemporariesBeside(target)) {
     const int fd = Open(stale.string(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd >= 0) {
-      if (LockIfStale(fd, stale.string())) {
+      if (LockIfStale(fd, stale.string(), owner)) {
         Retried([&] { return Calls().unlink(stale.c_str()); });
       }
       Close(fd);
@@ -285,8 +299,10 @@ int CreateLocked(const std::string& name) {
 }
 
 // Writes the pieces to `fd` from `offset` on, one after the other, as few calls as the system
-// allows; the errno of the failure, or 0.
-int WriteAt(int fd, std::span<const std::string_view> pieces, off_t offset) {
+// allows; the errno of the failure, or 0. Given `until`, no call starts after that moment
+// (ETIMEDOUT), since each one moves the file's modification time.
+int WriteAt(int fd, std::span<const std::string_view> pieces, off_t offset,
+            const detail::StampTime* until = nullptr) {
   std::vector<iovec> vectors;
   vectors.reserve(pieces.size());
   for (const std::string_view piece : pieces) {
@@ -298,6 +314,9 @@ int WriteAt(int fd, std::span<const std::string_view> pieces, off_t offset) {
   std::size_t next = 0;
   while (next < vectors.size()) {
     const auto count = static_cast<int>(std::min<std::size_t>(vectors.size() - next, IOV_MAX));
+    if (until != nullptr && Now() > *until) {
+      return ETIMEDOUT;
+    }
     const ssize_t done =
         Retried([&] { return Calls().pwritev(fd, vectors.data() + next, count, offset); });
     if (done < 0) {
@@ -368,10 +387,9 @@ int SyncFolder(const std::string& folder) {
   return failure;
 }
 
-// The user's cache folder for this program ($XDG_CACHE_HOME or ~/.cache, then
-// zorvia-utilities), made private to the user when `create` asks for it and it is missing; never
-// the game's folder. Nothing when the user has no home to hold it.
-std::optional<std::string> CacheFolder(bool create) {
+}  // namespace
+
+std::optional<std::string> detail::CacheFolder(bool create, std::string* why) {
   std::string folder;
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
     folder = cache;
@@ -380,38 +398,78 @@ std::optional<std::string> CacheFolder(bool create) {
   } else if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_dir) {
     folder = std::string(user->pw_dir) + "/.cache";
   } else {
+    if (why != nullptr) {
+      *why = "the user has no home folder to keep it in";
+    }
     return std::nullopt;
   }
   folder += "/zorvia-utilities";
+  const auto refuse = [&](const std::string& reason) -> std::optional<std::string> {
+    if (why != nullptr) {
+      *why = "\"" + folder + "\" " + reason;
+    }
+    return std::nullopt;
+  };
   // Each folder on the way, from the top; all but the last few exist already.
   for (std::size_t end = folder.find('/', 1); create; end = folder.find('/', end + 1)) {
     const std::string made = folder.substr(0, end);
     if (Retried([&] { return Calls().mkdir(made.c_str(), 0700); }) != 0 && errno != EEXIST) {
-      return std::nullopt;
+      return refuse("cannot be made: " + SystemReason(errno));
     }
     if (end == std::string::npos) {
       break;
     }
   }
+  struct stat info {};
+  if (Retried([&] { return Calls().lstat(folder.c_str(), &info); }) != 0) {
+    return refuse(SystemReason(errno));
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return refuse("is not a folder");
+  }
+  if (info.st_uid != ::geteuid()) {
+    return refuse("belongs to another user");
+  }
+  if ((info.st_mode & 022) != 0) {
+    return refuse("can be changed by other users");
+  }
   return folder;
+}
+
+namespace {
+
+using detail::CacheFolder;
+
+// The full path of `path` after every link, which names a file's journal; nothing when the system
+// cannot give it.
+std::optional<std::string> FullPath(const std::string& path) {
+  char* const full = ::realpath(path.c_str(), nullptr);
+  if (full == nullptr) {
+    return std::nullopt;
+  }
+  std::string text(full);
+  std::free(full);  // NOLINT(cppcoreguidelines-no-malloc): realpath's buffer
+  return text;
 }
 
 // ---- What an in-place save keeps aside, for the next read after a crash ----
 //
-// The journal (see files_shared.hpp) is named after the file's device and inode, and held by its
-// flock: the system drops the lock when a killed save's process dies.
+// The journal (see files_shared.hpp) is named after the file's full path and held by its flock:
+// the system drops the lock when a killed save's process dies.
 
 struct Journal {
   int fd = -1;
   std::string name;
+  detail::StampTime writesEndBy;
 };
 
-std::optional<std::string> JournalName(const struct stat& file, bool create) {
-  const auto folder = CacheFolder(create);
+std::optional<std::string> JournalName(const std::string& fullPath, bool create,
+                                       std::string* why = nullptr) {
+  const auto folder = CacheFolder(create, why);
   if (!folder) {
     return std::nullopt;
   }
-  return *folder + "/" + JournalFileName(file.st_dev, file.st_ino);
+  return *folder + "/" + JournalFileName(fullPath);
 }
 
 void DropJournal(Journal& journal) {
@@ -422,66 +480,54 @@ void DropJournal(Journal& journal) {
   }
 }
 
-// Best effort: a save whose journal cannot be written goes on without one, still putting the old
-// content back on any failure it sees.
-Journal WriteJournal(const std::string& target, const struct stat& file, std::string_view old,
-                     std::span<const std::string_view> pieces) {
+// Writes and flushes the journal of an in-place save of the file at `fullPath`; without it the
+// save does not start. The journal, or the reason it could not be written.
+std::variant<Journal, std::string> WriteJournal(const std::string& fullPath,
+                                                const struct stat& file, std::string_view old,
+                                                std::span<const std::string_view> pieces) {
   Journal journal;
-  const auto name = JournalName(file, true);
+  std::string why;
+  const auto name = JournalName(fullPath, true, &why);
   if (!name) {
-    return journal;
+    return "the cache folder for the journal that guards an in-place save cannot be used: " + why;
   }
   journal.name = *name;
   for (int attempt = 0; attempt < 3 && journal.fd < 0; ++attempt) {
     journal.fd = CreateLocked(journal.name);
   }
+  const auto failed = [&](int code) {
+    return "the journal that guards an in-place save could not be written to \"" + journal.name +
+           "\": " + SystemReason(code);
+  };
   if (journal.fd < 0) {
-    return journal;
+    return failed(errno);
   }
-  const std::string header = JournalHeader(target, old.size(), TotalSize(pieces));
-  if (WriteAt(journal.fd, JournalPieces(header, old, pieces), 0) != 0 ||
-      Retried([&] { return Calls().fsync(journal.fd); }) != 0 ||
-      SyncFolder(FolderOf(journal.name)) != 0) {
+  detail::JournalRecord record;
+  record.target = fullPath;
+  record.fileId = file.st_ino;
+  record.written = Now();
+  record.writesEndBy = detail::WritesEndBy(record.written, old.size() + TotalSize(pieces));
+  record.old = old;
+  journal.writesEndBy = record.writesEndBy;
+  std::string storage;
+  int failure = WriteAt(journal.fd, detail::JournalPieces(record, pieces, storage), 0);
+  if (failure == 0) {
+    failure = Check(Retried([&] { return Calls().fsync(journal.fd); }));
+  }
+  if (failure == 0) {
+    failure = SyncFolder(FolderOf(journal.name));
+  }
+  if (failure != 0) {
     DropJournal(journal);
+    return failed(failure);
   }
   return journal;
 }
 
-// Puts back the old content of the file open as `fd` after an in-place save of it was killed; see
-// above. Does nothing when there is no journal for it or its save is still running, and keeps the
-// journal for another try when the file cannot be written.
-void RecoverFromJournal(int fd, const struct stat& file) {
-  const auto name = JournalName(file, false);
-  if (!name) {
-    return;
-  }
-  const int journal = Open(*name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (journal < 0) {
-    return;
-  }
-  struct stat info {};
-  if (!LockIfStale(journal, *name) || Fstat(journal, &info) != 0) {
-    Close(journal);
-    return;
-  }
-  const bool settled = SettleJournal(
-      ReadAll(journal, static_cast<std::size_t>(info.st_size)),
-      [&] { return ReadAll(fd, static_cast<std::size_t>(file.st_size)); },
-      [&](std::string_view old) {
-        return WriteAt(fd, old, 0) == 0 &&
-               Retried([&] { return Calls().ftruncate(fd, static_cast<off_t>(old.size())); }) ==
-                   0 &&
-               Retried([&] { return Calls().fsync(fd); }) == 0;
-      });
-  if (settled) {
-    Retried([&] { return Calls().unlink(name->c_str()); });
-  }
-  Close(journal);
-}
-
-// Writes a copy of `old` to the cache folder, for a save that could not put it back; its path,
-// or nothing.
-std::optional<std::string> KeepCopy(const fs::path& target, std::string_view old) {
+// Writes a copy of `bytes` to the cache folder, named after the file `target` and the time, for
+// a save that could not put the old content back or a recovery that keeps the file; its path, or
+// nothing.
+std::optional<std::string> KeepCopy(const fs::path& target, std::string_view bytes) {
   const auto folder = CacheFolder(true);
   if (!folder) {
     return std::nullopt;
@@ -497,7 +543,8 @@ std::optional<std::string> KeepCopy(const fs::path& target, std::string_view old
       }
       return std::nullopt;
     }
-    const bool kept = WriteAt(fd, old, 0) == 0 && Retried([&] { return Calls().fsync(fd); }) == 0;
+    const bool kept = WriteAt(fd, bytes, 0) == 0 &&
+                      Retried([&] { return Calls().fsync(fd); }) == 0 && SyncFolder(*folder) == 0;
     Close(fd);
     if (kept) {
       return name;
@@ -506,6 +553,50 @@ std::optional<std::string> KeepCopy(const fs::path& target, std::string_view old
     return std::nullopt;
   }
   return std::nullopt;
+}
+
+// Settles what an in-place save of the file open as `fd` (at `fullPath`) left when it was killed
+// or cut off; see SettleJournal. Does nothing when there is no journal for it or its save is
+// still running, and keeps the journal for another try when the file cannot be read or written.
+void RecoverFromJournal(int fd, const struct stat& file, const std::string& fullPath) {
+  const auto name = JournalName(fullPath, false);
+  if (!name) {
+    return;
+  }
+  const int journal = Open(*name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (journal < 0) {
+    return;
+  }
+  struct stat info {};
+  if (!LockIfStale(journal, *name) || Fstat(journal, &info) != 0) {
+    Close(journal);
+    return;
+  }
+  const detail::Settled settled = SettleJournal(
+      ReadAll(journal, static_cast<std::size_t>(info.st_size)), fullPath,
+      [&]() -> std::optional<detail::FileNow> {
+        struct stat now {};
+        auto bytes = ReadAll(fd, static_cast<std::size_t>(file.st_size));
+        if (!bytes || Fstat(fd, &now) != 0) {
+          return std::nullopt;
+        }
+        return detail::FileNow{
+            std::move(*bytes), now.st_ino, {now.st_mtim.tv_sec, now.st_mtim.tv_nsec}};
+      },
+      [&](std::string_view old) {
+        return WriteAt(fd, old, 0) == 0 &&
+               Retried([&] { return Calls().ftruncate(fd, static_cast<off_t>(old.size())); }) ==
+                   0 &&
+               Retried([&] { return Calls().fsync(fd); }) == 0;
+      },
+      [&](std::string_view bytes) { return KeepCopy(FsPath(fullPath), bytes); });
+  if (settled.journalGoes) {
+    Retried([&] { return Calls().unlink(name->c_str()); });
+  }
+  if (!settled.notice.empty()) {
+    detail::Tell(settled.notice);
+  }
+  Close(journal);
 }
 
 // ---- The save ----
@@ -522,6 +613,8 @@ SaveOutcome Failed(int code) { return {SaveState::kUnchanged, SystemReason(code)
 // Rewrites the file where it stands, for a file that cannot be replaced without losing what it
 // is (see SaveFileContents). The old bytes stay in memory, and in a journal for a crash, until
 // the new ones are on disk; any failure puts them back, and the outcome says what the file holds.
+// No write into the file starts before the journal is on disk or after the time it allows. The
+// order of the steps is detail::WriteInPlaceSteps's, shared with Windows.
 SaveOutcome WriteInPlace(const fs::path& target, const Existing& file,
                          std::span<const std::string_view> pieces,
                          const std::optional<FileStamp>& expected) {
@@ -537,52 +630,51 @@ SaveOutcome WriteInPlace(const fs::path& target, const Existing& file,
   if ((expected && StampOf(now) != *expected) || now.st_size != file.info.st_size) {
     return {SaveState::kFileChanged, kChangedSinceRead, ""};
   }
-  Journal journal = WriteJournal(target.string(), file.info, *old, pieces);
-  const auto oldSize = static_cast<off_t>(old->size());
-  const auto newSize = static_cast<off_t>(TotalSize(pieces));
-  bool resized = false;
-  bool wrote = false;
-  int failure = 0;
-  // Room for longer content is taken before any old byte is overwritten, so that a full disk
-  // (or a file size limit) refuses the save before the file is touched.
-  if (newSize > oldSize) {
-    resized = true;  // a failed allocation may still have taken some of the room
-    failure = Check(Retried([&] { return Calls().fallocate(fd, oldSize, newSize - oldSize); }));
+  const auto fullPath = FullPath(target.string());
+  if (!fullPath) {
+    return Failed(errno);
   }
-  if (failure == 0) {
-    wrote = true;
-    failure = WriteAt(fd, pieces, 0);
+  auto journalled = WriteJournal(*fullPath, file.info, *old, pieces);
+  if (auto* why = std::get_if<std::string>(&journalled)) {
+    return {SaveState::kUnchanged, std::move(*why), ""};
   }
-  if (failure == 0 && newSize < oldSize) {
-    resized = true;
-    failure = Check(Retried([&] { return Calls().ftruncate(fd, newSize); }));
-  }
-  if (failure == 0) {
-    failure = Check(Retried([&] { return Calls().fsync(fd); }));
-  }
-  if (failure == 0) {
-    DropJournal(journal);
-    return {SaveState::kSaved, "", ""};
-  }
-  bool restored = true;
-  if (wrote) {
-    restored = WriteAt(fd, *old, 0) == 0;
-  }
-  if (restored && (wrote || resized)) {
-    restored = Retried([&] { return Calls().ftruncate(fd, oldSize); }) == 0 &&
-               Retried([&] { return Calls().fsync(fd); }) == 0;
-  }
-  if (restored) {
-    DropJournal(journal);
-    return Failed(failure);
+  Journal journal = std::get<Journal>(std::move(journalled));
+  detail::InPlaceSteps steps;
+  steps.takeRoom = [fd](std::uint64_t oldSize, std::uint64_t newSize) {
+    return Check(Retried([&] {
+      return Calls().fallocate(fd, static_cast<off_t>(oldSize),
+                               static_cast<off_t>(newSize - oldSize));
+    }));
+  };
+  steps.writeFromStart = [&](std::span<const std::string_view> bytes, bool guarded) {
+    const int failure = WriteAt(fd, bytes, 0, guarded ? &journal.writesEndBy : nullptr);
+    return failure == ETIMEDOUT && guarded ? detail::kPastJournalTime : failure;
+  };
+  steps.flush = [fd] { return Check(Retried([&] { return Calls().fsync(fd); })); };
+  steps.setLength = [fd](std::uint64_t size) {
+    return Check(Retried([&] { return Calls().ftruncate(fd, static_cast<off_t>(size)); }));
+  };
+  steps.inTime = [&] { return Now() <= journal.writesEndBy; };
+  steps.readBack = [fd]() -> std::optional<std::string> {
+    struct stat after {};
+    return Fstat(fd, &after) == 0 ? ReadAll(fd, static_cast<std::size_t>(after.st_size))
+                                  : std::nullopt;
+  };
+  const detail::InPlaceResult result = detail::WriteInPlaceSteps(steps, *old, pieces);
+  switch (result.end) {
+    case detail::InPlaceEnd::kSaved:
+      DropJournal(journal);
+      return {SaveState::kSaved, "", ""};
+    case detail::InPlaceEnd::kUnchanged:
+      DropJournal(journal);
+      return {SaveState::kUnchanged, detail::InPlaceReason(result.failure), ""};
+    case detail::InPlaceEnd::kPossiblyDamaged:
+      break;
   }
   // The journal stays for the next read to try again.
   Close(journal.fd);
-  SaveOutcome outcome{SaveState::kPossiblyDamaged, SystemReason(failure), ""};
-  if (auto copy = KeepCopy(target, *old)) {
-    outcome.oldCopy = *copy;
-  }
-  return outcome;
+  return {SaveState::kPossiblyDamaged, detail::InPlaceReason(result.failure),
+          KeepCopy(target, *old).value_or(journal.name)};
 }
 
 // Folder errors that refuse a new name (or the rename onto the old one) where the file itself
@@ -664,43 +756,89 @@ struct Replaced {
   SaveOutcome outcome;
 };
 
-bool Matches(const std::optional<FileStamp>& expected, const std::string& target) {
+// Whether the file at `target` is the one stamped `expected` (always, with no stamp); `failure`
+// gets the errno when the system could not say, which is no sign of another program's write.
+bool Matches(const std::optional<FileStamp>& expected, const std::string& target, int& failure) {
   if (!expected) {
     return true;
   }
   struct stat info {};
   if (Retried([&] { return Calls().lstat(target.c_str(), &info); }) != 0) {
-    return errno == ENOENT && !expected->exists;
+    if (errno == ENOENT) {
+      return !expected->exists;
+    }
+    failure = errno;
+    return false;
   }
   return S_ISREG(info.st_mode) && StampOf(info) == *expected;
 }
 
-enum class Exchange { kPlaced, kChanged, kFailed, kUnsupported };
+enum class Exchange { kPlaced, kChanged, kFailed, kRefused, kUnsupported };
+
+// Removes `name`, trying again a few times: a name left behind is the old file under a temporary
+// name, which only a later save would otherwise remove.
+void RemoveName(const std::string& name) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (Retried([&] { return Calls().unlink(name.c_str()); }) == 0 || errno == ENOENT) {
+      return;
+    }
+  }
+}
 
 // Where the system can, the new file and the old swap names in one step and the file that came
 // out is looked at: one that is not the file read (another program replaced it after the last
 // check) swaps straight back, so that no write of another program can fall between a check and
 // the rename. kPlaced: the new content has the name and the old file is gone. kChanged: the
 // file had changed; the temporary file holds the new content again. kFailed: `failure` says
-// why, nothing changed. kUnsupported: the caller renames.
+// why, nothing changed. kRefused: the folder refuses the swap as it would a rename, nothing
+// changed. kUnsupported: the caller renames.
 Exchange ExchangeIfStill(const std::string& tempName, const std::string& targetName,
                          const FileStamp& expected, int& failure) {
   if (Retried([&] { return Calls().exchange(tempName.c_str(), targetName.c_str()); }) != 0) {
     if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
       return Exchange::kUnsupported;
     }
+    if (RefusesNewName(errno)) {
+      return Exchange::kRefused;
+    }
     failure = errno;
     return Exchange::kFailed;
   }
-  if (Matches(expected, tempName)) {
-    Retried([&] { return Calls().unlink(tempName.c_str()); });  // the old file, by its new name
+  int unseen = 0;
+  if (Matches(expected, tempName, unseen)) {
+    RemoveName(tempName);  // the old file, by its new name
     return Exchange::kPlaced;
   }
+  // Another program's file, or one the system could not look at: back it goes.
   if (Retried([&] { return Calls().exchange(tempName.c_str(), targetName.c_str()); }) == 0) {
+    if (unseen != 0) {
+      failure = unseen;
+      return Exchange::kFailed;
+    }
     return Exchange::kChanged;
   }
   // The new content keeps the name; the other file stays beside it for a later clean-up.
   return Exchange::kPlaced;
+}
+
+// Whether the folder of `target` takes new names but never gives them up (Linux's append-only
+// or immutable attribute): a temporary file made there could never be removed again, so the
+// save writes in place from the start.
+bool FolderKeepsEveryName(const fs::path& target) {
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+  const int fd = Open(FolderOf(target), O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+  if (fd < 0) {
+    return false;
+  }
+  int flags = 0;
+  const bool kept =
+      ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  Close(fd);
+  return kept;
+#else
+  (void)target;
+  return false;
+#endif
 }
 
 // The temporary file beside the target takes everything the file is but its permissions, then
@@ -766,7 +904,8 @@ Replaced ReplaceAtomically(const fs::path& target, const Existing& file,
   }
   bool changed = false;
   if (failure == 0 && !inPlace) {
-    changed = !Matches(expected, targetName);
+    const bool same = Matches(expected, targetName, failure);
+    changed = !same && failure == 0;
   }
   bool placed = false;
   if (failure == 0 && !inPlace && !changed && expected && file.exists()) {
@@ -776,6 +915,9 @@ Replaced ReplaceAtomically(const fs::path& target, const Existing& file,
         break;
       case Exchange::kChanged:
         changed = true;
+        break;
+      case Exchange::kRefused:
+        inPlace = true;
         break;
       case Exchange::kFailed:
       case Exchange::kUnsupported:
@@ -792,7 +934,7 @@ Replaced ReplaceAtomically(const fs::path& target, const Existing& file,
     }
   }
   if (failure != 0 || inPlace || changed) {
-    Retried([&] { return Calls().unlink(tempName.c_str()); });
+    RemoveName(tempName);
     Close(temp);
     if (changed) {
       return {false, {SaveState::kFileChanged, kChangedSinceRead, ""}};
@@ -824,7 +966,9 @@ std::optional<std::string> OpenExisting(const std::string& target, Existing& fil
   if (file.info.st_dev != named.st_dev || file.info.st_ino != named.st_ino) {
     return std::string(kChangedSinceRead);  // replaced in between
   }
-  RecoverFromJournal(file.fd, file.info);
+  if (const auto fullPath = FullPath(target)) {
+    RecoverFromJournal(file.fd, file.info, *fullPath);
+  }
   if (Fstat(file.fd, &file.info) != 0) {
     return SystemReason(errno);
   }
@@ -832,6 +976,19 @@ std::optional<std::string> OpenExisting(const std::string& target, Existing& fil
 }
 
 }  // namespace
+
+std::optional<detail::JournalPlace> detail::JournalPlaceOf(const std::string& path) {
+  struct stat info {};
+  const auto fullPath = FullPath(path);
+  if (!fullPath || ::stat(fullPath->c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  const auto journal = JournalName(*fullPath, true);
+  if (!journal) {
+    return std::nullopt;
+  }
+  return JournalPlace{*journal, *fullPath, info.st_ino, Now()};
+}
 
 char PathSeparator() { return '/'; }
 
@@ -858,12 +1015,15 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
     return outcome;
   }
   struct stat journal {};
-  if (const auto name = JournalName(info, false);
+  const auto fullPath = FullPath(path);
+  if (const auto name = fullPath ? JournalName(*fullPath, false) : std::nullopt;
       name && Retried([&] { return Calls().lstat(name->c_str(), &journal); }) == 0) {
     // An in-place save of this file was killed, or is running: see RecoverFromJournal.
     const int writable = Open(path, O_RDWR | O_NONBLOCK);
-    if (writable >= 0 && Fstat(writable, &info) == 0) {
-      RecoverFromJournal(writable, info);
+    struct stat now {};
+    if (writable >= 0 && Fstat(writable, &now) == 0 && now.st_dev == info.st_dev &&
+        now.st_ino == info.st_ino) {
+      RecoverFromJournal(writable, now, *fullPath);
     }
     Close(writable);
     if (Fstat(fd, &info) != 0) {
@@ -904,7 +1064,8 @@ void RemoveLeftoverTemporaries(const std::string& path) {
   Existing file;
   (void)OpenExisting(resolved.value().string(), file);
   Close(file.fd);
-  RemoveStaleTemporaries(resolved.value());
+  RemoveStaleTemporaries(resolved.value(),
+                         file.exists() ? std::optional(file.info.st_uid) : std::nullopt);
 }
 
 SaveOutcome SaveFileContents(const std::string& path, std::span<const std::string_view> pieces,
@@ -923,9 +1084,10 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
     Close(file.fd);
     return {SaveState::kFileChanged, kChangedSinceRead, ""};
   }
-  RemoveStaleTemporaries(target);
+  RemoveStaleTemporaries(target, file.exists() ? std::optional(file.info.st_uid) : std::nullopt);
   Replaced replaced;
-  replaced.inPlace = file.exists() && file.info.st_nlink > 1;  // a replace would split the names
+  // A replace would split the names of a hard-linked file.
+  replaced.inPlace = file.exists() && (file.info.st_nlink > 1 || FolderKeepsEveryName(target));
   if (!replaced.inPlace) {
     replaced = ReplaceAtomically(target, file, pieces, expected);
   }

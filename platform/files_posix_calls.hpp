@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/files.hpp"
 
@@ -46,6 +48,13 @@ struct PosixCalls {
 
 // The table in use: the system's, unless a test put its own.
 [[nodiscard]] PosixCalls& Calls();
+
+// The user's cache folder for this program ($XDG_CACHE_HOME or ~/.cache, then
+// zorvia-utilities), made private to the user when `create` asks for it and it is missing; never
+// the game's folder. Nothing, with the reason in `why`, when the user has no home to hold it, or
+// when what stands there is not a folder of this user's that only they may change: what is kept
+// there could be read, changed or removed by someone else.
+[[nodiscard]] std::optional<std::string> CacheFolder(bool create, std::string* why = nullptr);
 
 // The stamp of a file from what fstat or lstat gave for it.
 inline FileStamp StampOf(const struct stat& info) {

@@ -41,45 +41,162 @@ inline constexpr const char* kCouldNotSave = "Could not save the file";
 
 // ---- What an in-place save keeps aside, for the next read after a crash ----
 //
-// Before an in-place save overwrites anything, it writes the old and the new content to a
-// journal in the user's cache folder, named after which file it is (JournalFileName), and holds
-// the journal locked until it is done (on POSIX its lock, on Windows a handle that shares
-// nothing); a save that ends (in success or with the old content put back) removes it. A journal
-// found unlocked belongs to a save that was killed: the next read or save of the file settles it
-// (SettleJournal) and then removes it.
+// Before an in-place save overwrites anything, it writes a journal to the user's cache folder and
+// flushes it: which file (its full path after every link, and its inode or file index), when, by
+// when its writes into the file end, the old content and the new one with their lengths and
+// digests, and a checksum of all that. The save holds the journal locked until it is done (on
+// POSIX its lock, on Windows a handle that shares nothing) and removes it when it ends, in
+// success or with the old content put back. A journal found unlocked belongs to a save that was
+// killed or cut off by a power failure: the next read or save of the file settles it
+// (SettleJournal) from the record alone.
 
-// The journal's name in the cache folder for the file `fileId` of the device (or volume) `device`.
-[[nodiscard]] std::string JournalFileName(std::uint64_t device, std::uint64_t fileId);
+// A digest of bytes (64-bit FNV-1a): it names journals and checks them against a torn write or a
+// damaged disk, not against anyone's will (the cache folder is the user's own).
+[[nodiscard]] std::uint64_t Digest(std::string_view bytes,
+                                   std::uint64_t from = 14695981039346656037ULL);
 
-// What a journal holds, in the order written: a header naming the target and the three sizes,
-// then the old content, then the new one. The pieces point into `header`, `old` and `fresh`.
-[[nodiscard]] std::string JournalHeader(std::string_view target, std::size_t oldSize,
-                                        std::size_t newSize);
-[[nodiscard]] std::vector<std::string_view> JournalPieces(const std::string& header,
-                                                          std::string_view old,
-                                                          std::span<const std::string_view> fresh);
+// The journal's name in the cache folder for the file whose full path is `target`. A path, not
+// the device number, which another mount or boot may change; the record names the file again.
+[[nodiscard]] std::string JournalFileName(std::string_view target);
 
-struct JournalContents {
+// A moment in the time base of the system's file stamps (FileStamp::modifiedSeconds).
+struct StampTime {
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+  friend bool operator<(const StampTime& a, const StampTime& b) {
+    return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
+  }
+  friend bool operator>(const StampTime& a, const StampTime& b) { return b < a; }
+  friend bool operator<=(const StampTime& a, const StampTime& b) { return !(b < a); }
+};
+
+// The last moment at which an in-place save of `bytes` bytes, journalled at `now`, may start a
+// write into the file: a later change of the file is another program's.
+[[nodiscard]] StampTime WritesEndBy(StampTime now, std::size_t bytes);
+
+struct JournalRecord {
+  std::string_view target;  // the file's full path after every link
+  std::uint64_t fileId = 0;
+  StampTime written;
+  StampTime writesEndBy;
   std::string_view old;
   std::string_view fresh;
 };
 
-// The old and the new content a journal holds; nothing for one that is not complete.
-[[nodiscard]] std::optional<JournalContents> ParseJournal(std::string_view text);
+// The journal's bytes, in the order written: a header, the old content, the new one and the
+// checksum. The pieces point into `storage`, `record.old` and `fresh` (record.fresh is ignored).
+[[nodiscard]] std::vector<std::string_view> JournalPieces(const JournalRecord& record,
+                                                          std::span<const std::string_view> fresh,
+                                                          std::string& storage);
+
+enum class JournalState {
+  kWhole,     // the record is complete and its checksum holds
+  kCutShort,  // the journal ends before its record does: its save never touched the file
+  kDamaged,   // complete in length but not what was written
+};
+
+struct ParsedJournal {
+  JournalState state = JournalState::kCutShort;
+  JournalRecord record;  // kWhole only; pointing into the parsed text
+};
+
+[[nodiscard]] ParsedJournal ParseJournal(std::string_view text);
 
 // Whether `now` is what an in-place write of `fresh` over `old` (or the putting back of `old`)
-// leaves when cut off at any moment: each byte the old one, the new one or the room taken for
-// growth, at one of the lengths the write passes through.
+// leaves when cut off at any moment, by a kill or a power failure: each byte the old one, the new
+// one, or a zero where the file grows (the room taken) or shrinks (the system clears the end of a
+// block it cuts), at one of the lengths the write passes through.
 [[nodiscard]] bool IsMixOf(std::string_view now, std::string_view old, std::string_view fresh);
 
-// Settles the journal `text` of a killed save (nothing: it could not be read): the file, read by
-// `readNow` (nothing on failure), gets its old content back through `putBack` (false on failure)
-// when it is still a mix of the two and neither whole; otherwise another program wrote it since,
-// and it is left alone. Whether the journal may go: not when the file could not be read or put
-// back, so that the next read tries again.
-[[nodiscard]] bool SettleJournal(const std::optional<std::string>& text,
-                                 const std::function<std::optional<std::string>()>& readNow,
-                                 const std::function<bool(std::string_view old)>& putBack);
+// The file as recovery finds it.
+struct FileNow {
+  std::string bytes;
+  std::uint64_t fileId = 0;
+  StampTime modified;
+};
+
+enum class JournalVerdict {
+  kDone,     // the file holds the old or the new content
+  kPutBack,  // the file is what the cut-off save left: the old content goes back
+  kKeep,     // another program wrote the file since: it stays, the old content is kept aside
+};
+
+[[nodiscard]] JournalVerdict Judge(const JournalRecord& record, const FileNow& now);
+
+// What settling a journal did: whether the journal may go (never while it holds the only good
+// copy of the old content) and what the player is to be told (empty: nothing).
+struct Settled {
+  bool journalGoes = false;
+  std::string notice;
+};
+
+// Settles the journal `text` of a killed save (nothing: it could not be read) found for the file
+// `target`. `readNow` reads the file (nothing on failure); `putBack` writes the old content into
+// it (false on failure); `keep` writes bytes to a named copy in the cache folder and gives its
+// path (nothing on failure). A journal of another file (a digest shared by two paths) is left.
+[[nodiscard]] Settled SettleJournal(
+    const std::optional<std::string>& text, std::string_view target,
+    const std::function<std::optional<FileNow>()>& readNow,
+    const std::function<bool(std::string_view old)>& putBack,
+    const std::function<std::optional<std::string>(std::string_view)>& keep);
+
+// ---- The in-place write, once for both systems ----
+//
+// Each system gives the steps over its own calls (each the system's error code, or 0) and keeps
+// the journal; the order and what a failure leads to are here.
+
+// The code a step gives when it would start a write past the time its journal allows.
+inline constexpr int kPastJournalTime = -1;
+
+struct InPlaceSteps {
+  std::function<int(std::uint64_t oldSize, std::uint64_t newSize)> takeRoom;  // for growth
+  // Writes the pieces from the file's start; when `guarded` (the new content, not the old put
+  // back), no call starts past the journal's time (kPastJournalTime).
+  std::function<int(std::span<const std::string_view> pieces, bool guarded)> writeFromStart;
+  std::function<int()> flush;
+  std::function<int(std::uint64_t size)> setLength;
+  std::function<bool()> inTime;                          // the journal's time is not up
+  std::function<std::optional<std::string>()> readBack;  // the whole file as it now is
+};
+
+enum class InPlaceEnd {
+  kSaved,            // the journal may go
+  kUnchanged,        // the file holds the old content again; the journal may go
+  kPossiblyDamaged,  // the journal stays, and the old content is kept aside
+};
+
+struct InPlaceResult {
+  InPlaceEnd end = InPlaceEnd::kSaved;
+  int failure = 0;  // the step's code, for the reason
+};
+
+// Room for longer content is taken before any old byte is overwritten, so that a full disk (or a
+// size limit) refuses the save before the file is touched; a shorter file is cut only once its
+// new content is on disk, so that a power cut leaves the new bytes followed by old ones or by
+// zeros, never the cut before the bytes. Any failure puts the old content back; when that fails
+// too, the file read back whole is the truth (a write refused for want of room may have changed
+// nothing).
+[[nodiscard]] InPlaceResult WriteInPlaceSteps(const InPlaceSteps& steps, std::string_view old,
+                                              std::span<const std::string_view> pieces);
+
+// The reason of a failed in-place write: the system's text for `code`, or ours for
+// kPastJournalTime.
+[[nodiscard]] std::string InPlaceReason(int code);
+
+// Where a save of the file at `path` would keep its journal now, with what it records of the
+// file: its full path and id, and the moment; nothing when the file or the cache folder cannot be
+// reached. For tests that plant a killed save's journal.
+struct JournalPlace {
+  std::string journal;
+  std::string fullPath;
+  std::uint64_t fileId = 0;
+  StampTime now;
+};
+[[nodiscard]] std::optional<JournalPlace> JournalPlaceOf(const std::string& path);
+
+// What the file layer has to tell the player that no caller asked for (a file kept after a
+// cut-off save): added here, taken by TakeFileNotices.
+void Tell(std::string notice);
 
 // Reads at most `limit` bytes of a file that held `expected` bytes when it was opened into
 // `bytes`. `readSome(into, most)` reads at most `most` bytes and gives how many (0 at the end) or

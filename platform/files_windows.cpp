@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "platform/files_shared.hpp"
@@ -34,8 +35,6 @@ namespace {
 using detail::FsPath;
 using detail::IsTemporaryNameFor;
 using detail::JournalFileName;
-using detail::JournalHeader;
-using detail::JournalPieces;
 using detail::kCouldNotSave;
 using detail::NotRegularReason;
 using detail::ReadSized;
@@ -244,22 +243,33 @@ std::optional<std::string> ReadAll(HANDLE file, std::uint64_t expected) {
 
 // ---- What an in-place save keeps aside, for the next read after a crash ----
 //
-// The journal (see files_shared.hpp) is named after the volume's serial number and the file
-// index, and held open by its save with no sharing: the system closes a killed process's
-// handles, so a journal that opens without sharing is one that a killed save left.
+// The journal (see files_shared.hpp) is named after the file's full path, and held open by its
+// save with no sharing: the system closes a killed process's handles, so a journal that opens
+// without sharing is one that a killed save left.
+
+std::optional<std::wstring> FinalPathOf(HANDLE file);
+
+// Now, in the time base of the file stamps (since 1601).
+detail::StampTime Now() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const std::uint64_t ticks = (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+  return {static_cast<std::int64_t>(ticks / 10000000),
+          static_cast<std::int64_t>(ticks % 10000000) * 100};
+}
 
 struct Journal {
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::wstring name;
+  detail::StampTime writesEndBy;
 };
 
-std::optional<std::wstring> JournalName(const BY_HANDLE_FILE_INFORMATION& info, bool create) {
+std::optional<std::wstring> JournalName(const std::wstring& fullPath, bool create) {
   const auto folder = CacheFolder(create);
   if (!folder) {
     return std::nullopt;
   }
-  const FileStamp stamp = StampOf(info);
-  const std::string name = JournalFileName(stamp.device, stamp.fileId);
+  const std::string name = JournalFileName(Utf8Of(std::filesystem::path(fullPath)));
   return *folder + L"\\" + std::wstring(name.begin(), name.end());
 }
 
@@ -274,35 +284,56 @@ void DropJournal(Journal& journal) {
   }
 }
 
-// Best effort: a save whose journal cannot be written goes on without one, still putting the old
-// content back on any failure it sees.
-Journal WriteJournal(const std::wstring& target, const BY_HANDLE_FILE_INFORMATION& info,
-                     std::string_view old, std::span<const std::string_view> pieces) {
+// Writes and flushes the journal of an in-place save; without it the save does not start. The
+// journal, or the reason it could not be written.
+std::variant<Journal, std::string> WriteJournal(const std::wstring& target,
+                                                const BY_HANDLE_FILE_INFORMATION& info,
+                                                std::string_view old,
+                                                std::span<const std::string_view> pieces) {
   Journal journal;
-  const auto name = JournalName(info, true);
+  const auto name = JournalName(target, true);
   if (!name) {
-    return journal;
+    return std::string(
+        "the cache folder for the journal that guards an in-place save cannot be used");
   }
   journal.name = *name;
+  const auto failed = [&](DWORD code) {
+    return "the journal that guards an in-place save could not be written to \"" +
+           Utf8Of(std::filesystem::path(journal.name)) +
+           "\": " + SystemReason(static_cast<int>(code));
+  };
   journal.handle = CreateFileW(journal.name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (journal.handle == INVALID_HANDLE_VALUE) {
-    return journal;
+    return failed(GetLastError());
   }
-  const std::string header =
-      JournalHeader(Utf8Of(std::filesystem::path(target)), old.size(), TotalSize(pieces));
-  if (WriteAll(journal.handle, JournalPieces(header, old, pieces)) != 0 ||
-      !FlushFileBuffers(journal.handle)) {
+  const std::string fullPath = Utf8Of(std::filesystem::path(target));
+  detail::JournalRecord record;
+  record.target = fullPath;
+  record.fileId = StampOf(info).fileId;
+  record.written = Now();
+  record.writesEndBy = detail::WritesEndBy(record.written, old.size() + TotalSize(pieces));
+  record.old = old;
+  journal.writesEndBy = record.writesEndBy;
+  std::string storage;
+  DWORD failure = WriteAll(journal.handle, detail::JournalPieces(record, pieces, storage));
+  if (failure == 0 && !FlushFileBuffers(journal.handle)) {
+    failure = GetLastError();
+  }
+  if (failure != 0) {
     DropJournal(journal);
+    return failed(failure);
   }
   return journal;
 }
 
-// Puts back the old content of the file open for writing as `file` after an in-place save of it
-// was killed; see above. Does nothing when there is no journal for it or its save is still
-// running, and keeps the journal for another try when the file cannot be written.
-void RecoverFromJournal(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
-  const auto name = JournalName(info, false);
+// Settles what an in-place save of the file open for writing as `file` (at `fullPath`) left when
+// it was killed or cut off; see SettleJournal. Does nothing when there is no journal for it or
+// its save is still running, and keeps the journal for another try when the file cannot be read
+// or written.
+void RecoverFromJournal(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info,
+                        const std::wstring& fullPath) {
+  const auto name = JournalName(fullPath, false);
   if (!name) {
     return;
   }
@@ -312,17 +343,31 @@ void RecoverFromJournal(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
     return;
   }
   LARGE_INTEGER size{};
-  const bool settled = SettleJournal(
+  const detail::Settled settled = SettleJournal(
       GetFileSizeEx(journal, &size) ? ReadAll(journal, static_cast<std::uint64_t>(size.QuadPart))
                                     : std::nullopt,
-      [&] { return ReadAll(file, StampOf(info).size); },
+      Utf8Of(std::filesystem::path(fullPath)),
+      [&]() -> std::optional<detail::FileNow> {
+        auto bytes = ReadAll(file, StampOf(info).size);
+        BY_HANDLE_FILE_INFORMATION now{};
+        if (!bytes || !GetFileInformationByHandle(file, &now)) {
+          return std::nullopt;
+        }
+        const FileStamp stamp = StampOf(now);
+        return detail::FileNow{
+            std::move(*bytes), stamp.fileId, {stamp.modifiedSeconds, stamp.modifiedNanoseconds}};
+      },
       [&](std::string_view old) {
         return Rewind(file) == 0 && WriteAll(file, old) == 0 && SetLength(file, old.size()) == 0 &&
                FlushFileBuffers(file);
-      });
+      },
+      [&](std::string_view bytes) { return KeepCopy(fullPath, bytes); });
   CloseHandle(journal);
-  if (settled) {
+  if (settled.journalGoes) {
     DeleteFileW(name->c_str());
+  }
+  if (!settled.notice.empty()) {
+    detail::Tell(settled.notice);
   }
 }
 
@@ -330,7 +375,8 @@ void RecoverFromJournal(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
 // stands in the cache folder, what its killed save left is settled through a handle of our own
 // that may write, and `info` is told again. False when that fails.
 bool SettleKilledSave(HANDLE file, const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-  const auto name = JournalName(info, false);
+  const std::wstring fullPath = FinalPathOf(file).value_or(path);
+  const auto name = JournalName(fullPath, false);
   if (!name || GetFileAttributesW(name->c_str()) == INVALID_FILE_ATTRIBUTES) {
     return true;
   }
@@ -344,7 +390,7 @@ bool SettleKilledSave(HANDLE file, const std::wstring& path, BY_HANDLE_FILE_INFO
   if (GetFileInformationByHandle(writable, &now) &&
       now.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
       now.nFileIndexHigh == info.nFileIndexHigh && now.nFileIndexLow == info.nFileIndexLow) {
-    RecoverFromJournal(writable, now);
+    RecoverFromJournal(writable, now, fullPath);
   }
   CloseHandle(writable);
   return GetFileInformationByHandle(file, &info) != 0;
@@ -358,6 +404,7 @@ SaveOutcome Failed(DWORD code) {
 // virus scanner) that keeps the file open without sharing delete access, or to keep a file's
 // other hard links. The old bytes stay in memory, and in a journal for a crash, until the new
 // ones are flushed to disk; any failure puts them back, and the outcome says what the file holds.
+// The order of the steps is detail::WriteInPlaceSteps's, shared with POSIX.
 SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string_view> pieces,
                          const std::optional<FileStamp>& expected) {
   HANDLE file =
@@ -383,61 +430,58 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
     return Failed(code);
   }
   const std::string& old = *read;
-  Journal journal = WriteJournal(target, info, old, pieces);
-  const std::uint64_t newSize = TotalSize(pieces);
-  // Room for longer content is taken before any old byte is overwritten, so that a full disk
-  // refuses the save before the file is touched.
-  bool resized = newSize > old.size();
-  bool wrote = false;
-  DWORD failure = resized ? SetLength(file, newSize) : 0;
-  if (failure == 0) {
-    failure = Rewind(file);
+  auto journalled = WriteJournal(target, info, old, pieces);
+  if (auto* why = std::get_if<std::string>(&journalled)) {
+    CloseHandle(file);
+    return {SaveState::kUnchanged, std::move(*why), ""};
   }
-  if (failure == 0) {
-    wrote = true;
-    for (const std::string_view piece : pieces) {
-      failure = WriteAll(file, piece);
-      if (failure != 0) {
-        break;
+  Journal journal = std::get<Journal>(std::move(journalled));
+  detail::InPlaceSteps steps;
+  steps.takeRoom = [file](std::uint64_t /*oldSize*/, std::uint64_t newSize) {
+    return static_cast<int>(SetLength(file, newSize));
+  };
+  steps.writeFromStart = [&](std::span<const std::string_view> bytes, bool guarded) {
+    if (const DWORD failure = Rewind(file); failure != 0) {
+      return static_cast<int>(failure);
+    }
+    for (const std::string_view piece : bytes) {
+      // Each write moves the file's last-write time, which must stay within the journal's.
+      if (guarded && Now() > journal.writesEndBy) {
+        return detail::kPastJournalTime;
       }
-      if (detail::AfterInPlacePiece()) {
+      if (const DWORD failure = WriteAll(file, piece); failure != 0) {
+        return static_cast<int>(failure);
+      }
+      if (guarded && detail::AfterInPlacePiece()) {
         detail::AfterInPlacePiece()();
       }
     }
-  }
-  if (failure == 0 && newSize < old.size()) {
-    resized = true;
-    failure = SetLength(file, newSize);
-  }
-  if (failure == 0 && !FlushFileBuffers(file)) {
-    failure = GetLastError();
-  }
-  if (failure == 0) {
-    CloseHandle(file);
-    DropJournal(journal);
-    return {SaveState::kSaved, "", ""};
-  }
-  bool restored = true;
-  if (wrote) {
-    restored = Rewind(file) == 0 && WriteAll(file, old) == 0;
-  }
-  if (restored && (wrote || resized)) {
-    restored = SetLength(file, old.size()) == 0 && FlushFileBuffers(file);
-  }
+    return 0;
+  };
+  steps.flush = [file] { return FlushFileBuffers(file) ? 0 : static_cast<int>(GetLastError()); };
+  steps.setLength = [file](std::uint64_t size) { return static_cast<int>(SetLength(file, size)); };
+  steps.inTime = [&] { return Now() <= journal.writesEndBy; };
+  steps.readBack = [file]() -> std::optional<std::string> {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(file, &size) ? ReadAll(file, static_cast<std::uint64_t>(size.QuadPart))
+                                      : std::nullopt;
+  };
+  const detail::InPlaceResult result = detail::WriteInPlaceSteps(steps, old, pieces);
   CloseHandle(file);
-  if (restored) {
-    DropJournal(journal);
-    return Failed(failure);
+  switch (result.end) {
+    case detail::InPlaceEnd::kSaved:
+      DropJournal(journal);
+      return {SaveState::kSaved, "", ""};
+    case detail::InPlaceEnd::kUnchanged:
+      DropJournal(journal);
+      return {SaveState::kUnchanged, detail::InPlaceReason(result.failure), ""};
+    case detail::InPlaceEnd::kPossiblyDamaged:
+      break;
   }
   // The journal stays for the next read to try again.
-  if (journal.handle != INVALID_HANDLE_VALUE) {
-    CloseHandle(journal.handle);
-  }
-  SaveOutcome outcome{SaveState::kPossiblyDamaged, SystemReason(static_cast<int>(failure)), ""};
-  if (auto copy = KeepCopy(target, old)) {
-    outcome.oldCopy = *copy;
-  }
-  return outcome;
+  CloseHandle(journal.handle);
+  return {SaveState::kPossiblyDamaged, detail::InPlaceReason(result.failure),
+          KeepCopy(target, old).value_or(Utf8Of(std::filesystem::path(journal.name)))};
 }
 
 // The path a handle's file has after every symbolic link and junction on the way, without the
@@ -747,6 +791,28 @@ SaveOutcome ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& 
 
 }  // namespace
 
+std::optional<detail::JournalPlace> detail::JournalPlaceOf(const std::string& path) {
+  HANDLE file = CreateFileW(FsPath(path).wstring().c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const auto fullPath = FinalPathOf(file);
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!fullPath || !known) {
+    return std::nullopt;
+  }
+  const auto journal = JournalName(*fullPath, true);
+  if (!journal) {
+    return std::nullopt;
+  }
+  return JournalPlace{Utf8Of(std::filesystem::path(*journal)),
+                      Utf8Of(std::filesystem::path(*fullPath)), StampOf(info).fileId, Now()};
+}
+
 char PathSeparator() { return '\\'; }
 
 ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
@@ -822,6 +888,9 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
   if (expected && (target.exists ? target.stamp != *expected : expected->exists)) {
     return {SaveState::kFileChanged, kChangedSinceRead, ""};
   }
+  // First, as on POSIX, whichever way the file is then written: leftovers go even while the
+  // game holds the file.
+  RemoveStaleTemporaries(std::filesystem::path(target.path));
   if (target.held || target.linked) {
     // Another program (the game, a virus scanner) keeps the file open without sharing delete
     // access, so no rename can replace it, or other names share the file: the one way left is
@@ -829,7 +898,6 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
     return WriteInPlace(target.path, pieces, expected);
   }
 
-  RemoveStaleTemporaries(std::filesystem::path(target.path));
   auto temporary = CreateTemporary(target, path);
   if (!temporary) {
     return {SaveState::kUnchanged, temporary.error().reason, ""};

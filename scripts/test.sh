@@ -7,8 +7,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$ROOT"
 
+# e2fsprogs, xfsprogs: the power-cut tests make ext4 and xfs disk images.
 ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest xvfb \
-  wine wine64 unzip qt6-gtk-platformtheme dconf-gsettings-backend dbus-daemon
+  wine wine64 unzip qt6-gtk-platformtheme dconf-gsettings-backend dbus-daemon e2fsprogs xfsprogs
 export QT_QPA_PLATFORM=offscreen
 
 # CTest prints two lines for every test, padded with dots to the longest name: in a log of

@@ -189,10 +189,11 @@ class FaultyCallsTest : public ::testing::Test {
   }
 
   // Runs a save under `next`, counting its calls from 0.
-  os::SaveOutcome Save(const Plan& next, const std::vector<std::string_view>& pieces) {
+  os::SaveOutcome Save(const Plan& next, const std::vector<std::string_view>& pieces,
+                       const std::optional<os::FileStamp>& expected = std::nullopt) {
     plan = next;
     record = Record{};
-    const os::SaveOutcome outcome = os::SaveFileContents(ini_, pieces);
+    const os::SaveOutcome outcome = os::SaveFileContents(ini_, pieces, expected);
     plan = Plan{};
     return outcome;
   }
@@ -248,6 +249,7 @@ TEST_F(FaultyCallsTest, EveryFailingCallLeavesTheOldOrTheNewFileAndSaysWhich) {
       {"EIO", EIO, false},
       {"ENOSPC", ENOSPC, false},
       {"EINTR", EINTR, false},
+      {"EPERM", EPERM, false},
       {"short write, then EIO", EIO, true},
   };
   const std::string also = (game_ / "zorvia-also.ini").string();
@@ -270,8 +272,13 @@ TEST_F(FaultyCallsTest, EveryFailingCallLeavesTheOldOrTheNewFileAndSaysWhich) {
     if (path.hardLink) {
       names.insert("zorvia-also.ini");
     }
+    // The save knows the file it read, as the editor's do: so the names are swapped.
+    const auto stamped = [&]() -> std::optional<os::FileStamp> {
+      const auto stamp = os::CurrentStamp(ini_);
+      return stamp ? std::optional(stamp.value()) : std::nullopt;
+    };
     setUp();
-    ASSERT_EQ(Save(Plan{}, pieces).state, SaveState::kSaved) << path.what;
+    ASSERT_EQ(Save(Plan{}, pieces, stamped()).state, SaveState::kSaved) << path.what;
     const std::vector<std::string> calls = record.names;
     for (const Fault& fault : faults) {
       for (int call = 0; call < static_cast<int>(calls.size()); ++call) {
@@ -282,7 +289,7 @@ TEST_F(FaultyCallsTest, EveryFailingCallLeavesTheOldOrTheNewFileAndSaysWhich) {
                      std::to_string(call) + " (" + calls[call] + ")");
         setUp();
         const os::SaveOutcome outcome =
-            Save(Plan{call, fault.error, fault.shortWrite, "", {}, false}, pieces);
+            Save(Plan{call, fault.error, fault.shortWrite, "", {}, false}, pieces, stamped());
         const bool exists = fs::exists(ini_);
         const std::string now = exists ? ReadBytes(ini_) : "";
         if (outcome.Written()) {
@@ -320,6 +327,8 @@ TEST_F(FaultyCallsTest, FailedPutBackNamesACopyOfTheOldContent) {
   WriteBytes(ini_, kOld);
   fs::create_hard_link(ini_, also);
   const std::vector<std::string_view> pieces = {kLonger};
+  Save(Plan{}, pieces);  // makes the cache folder, so that the next save's calls are the same
+  WriteBytes(ini_, kOld);
   Save(Plan{}, pieces);
   int fileWrite = -1;
   for (int i = static_cast<int>(record.names.size()) - 1; i >= 0 && fileWrite < 0; --i) {
@@ -365,6 +374,115 @@ TEST_F(FaultyCallsTest, TemporaryFileIsReadableByItsOwnerOnlyUntilComplete) {
     ASSERT_EQ(::stat(ini_.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode);
   }
+}
+
+// The index of the first call named `name` at or after `from` in the last save's record, or -1.
+int FirstCall(const std::string& name, int from = 0) {
+  for (int i = from; i < static_cast<int>(record.names.size()); ++i) {
+    if (record.names[i] == name) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// An in-place save never starts unguarded: whichever call of its journal fails (making the
+// folder, creating, locking, writing or flushing the journal, flushing its folder), the file is
+// not touched and the reason names the journal.
+TEST_F(FaultyCallsTest, InPlaceSaveWithoutItsJournalDoesNotStart) {
+  const std::string also = (game_ / "zorvia-also.ini").string();
+  const std::vector<std::string_view> pieces = {kShorter};
+  const auto setUp = [&] {
+    fs::remove_all(game_);
+    fs::remove_all(cache_);
+    fs::create_directory(game_);
+    WriteBytes(ini_, kOld);
+    fs::create_hard_link(ini_, also);
+  };
+  setUp();
+  ASSERT_EQ(Save(Plan{}, pieces).state, SaveState::kSaved);
+  const std::vector<std::string> calls = record.names;
+  const int journalWrite = FirstCall("pwritev");
+  const int fileWrite = FirstCall("pwritev", journalWrite + 1);
+  ASSERT_GE(journalWrite, 0);
+  ASSERT_GT(fileWrite, journalWrite);
+  const int journalMade = FirstCall("mkdir");
+  ASSERT_GE(journalMade, 0);
+  std::set<std::string> refusedAt;
+  for (int call = journalMade; call < fileWrite; ++call) {
+    for (const int error : {EIO, ENOSPC, EDQUOT, EACCES}) {
+      SCOPED_TRACE(std::to_string(call) + " (" + calls[call] + "), " + os::SystemReason(error));
+      setUp();
+      const struct stat before = [&] {
+        struct stat info {};
+        ::stat(ini_.c_str(), &info);
+        return info;
+      }();
+      const os::SaveOutcome outcome = Save(Plan{call, error, false, "", {}, false}, pieces);
+      if (outcome.state == SaveState::kSaved) {
+        continue;  // a call the save may do without (a lock on a file system that has none)
+      }
+      refusedAt.insert(calls[call]);
+      EXPECT_EQ(outcome.state, SaveState::kUnchanged) << Describe(outcome);
+      EXPECT_NE(outcome.reason.find("journal"), std::string::npos) << Describe(outcome);
+      EXPECT_EQ(ReadBytes(ini_), kOld);
+      struct stat after {};
+      ASSERT_EQ(::stat(ini_.c_str(), &after), 0);
+      EXPECT_EQ(os::detail::StampOf(after), os::detail::StampOf(before)) << "the file was touched";
+      EXPECT_EQ(Names(cache_ / "zorvia-utilities"), std::set<std::string>{});
+    }
+  }
+  // The journal's own write and flush among them.
+  EXPECT_TRUE(refusedAt.contains("pwritev") && refusedAt.contains("fsync"));
+}
+
+// A folder that refuses the swap of the two names (an append-only folder refuses it with EPERM)
+// is written in place, as for a refused rename, and keeps no temporary file.
+TEST_F(FaultyCallsTest, RefusedExchangeIsWrittenInPlaceWithNoTemporaryLeft) {
+  const std::vector<std::string_view> pieces = {kLonger};
+  // The names are swapped by a save that knows the file it read.
+  const auto stamped = [&] {
+    const auto stamp = os::CurrentStamp(ini_);
+    return stamp ? std::optional(stamp.value()) : std::nullopt;
+  };
+  for (const int error : {EPERM, EACCES}) {
+    SCOPED_TRACE(os::SystemReason(error));
+    WriteBytes(ini_, kOld);
+    Save(Plan{}, pieces, stamped());  // the same calls as the next save
+    const int exchange = FirstCall("exchange");
+    ASSERT_GE(exchange, 0);
+    WriteBytes(ini_, kOld);
+    const os::SaveOutcome outcome =
+        Save(Plan{exchange, error, false, "", {}, false}, pieces, stamped());
+    EXPECT_EQ(outcome.state, SaveState::kSaved) << Describe(outcome);
+    EXPECT_EQ(ReadBytes(ini_), kLonger);
+    EXPECT_EQ(Names(game_), std::set<std::string>{"zorvia.ini"});
+    EXPECT_EQ(Names(cache_ / "zorvia-utilities"), std::set<std::string>{});
+  }
+}
+
+// A write refused for want of room that changed nothing (a full file system that copies on
+// write refuses the rewrite of a block in place, and then its putting back) leaves the file as
+// it was: the save says so, not that the file may be damaged, and keeps nothing aside.
+TEST_F(FaultyCallsTest, FullDiskThatChangedNothingIsNotCalledDamage) {
+  const std::string also = (game_ / "zorvia-also.ini").string();
+  const std::string same = "[s]\r\nk=2\r\n; the game's own line, kept by every save\r\n";
+  ASSERT_EQ(same.size(), kOld.size());
+  WriteBytes(ini_, kOld);
+  fs::create_hard_link(ini_, also);
+  const std::vector<std::string_view> pieces = {same};
+  Save(Plan{}, pieces);
+  WriteBytes(ini_, kOld);
+  Save(Plan{}, pieces);
+  const int fileWrite = FirstCall("pwritev", FirstCall("pwritev") + 1);
+  ASSERT_GT(fileWrite, 0);
+  WriteBytes(ini_, kOld);
+  const os::SaveOutcome outcome =
+      Save(Plan{fileWrite, ENOSPC, false, "pwritev", {}, false}, pieces);
+  EXPECT_EQ(outcome.state, SaveState::kUnchanged) << Describe(outcome);
+  EXPECT_EQ(outcome.reason, os::SystemReason(ENOSPC));
+  EXPECT_EQ(ReadBytes(ini_), kOld);
+  EXPECT_EQ(Names(cache_ / "zorvia-utilities"), std::set<std::string>{});
 }
 
 }  // namespace

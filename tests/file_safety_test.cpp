@@ -22,6 +22,7 @@
 
 #include "catalogues/action_list.hpp"
 #include "catalogues/catalogue_files.hpp"
+#include "platform/file_guard.hpp"
 #include "platform/files.hpp"
 #include "posix_child.hpp"
 #include "settings/profile_store.hpp"
@@ -245,15 +246,22 @@ TEST(ReadOnlyFolder, WritableFileIsSavedInPlace) {
   const std::string before = "[s]\r\nk=1\r\n; the game's own line\r\n";
   WriteBytes(ini, before);
   ::chmod(ini.c_str(), 0640);
+  // The in-place save's journal goes to the user's own cache folder.
+  const ScratchDir cache;
+  const std::string shut = cache.File("shut");
+  fs::create_directory(shut);
   const bool root = ::geteuid() == 0;
   if (root) {
     ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::chown(ini.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(cache.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(shut.c_str(), kNobody, kNobody), 0);
   }
   const auto outcome = RunInChild([&] {
     if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       return std::string("could not give up root's rights");
     }
+    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
     Checks checks;
     ::chmod(dir.path().c_str(), 0555);
     // The folder must really refuse a new file, or this test shows nothing.
@@ -297,6 +305,16 @@ TEST(ReadOnlyFolder, WritableFileIsSavedInPlace) {
     ::chmod(ini.c_str(), 0640);
     checks.Expect(ReadBytes(ini) == "[s]\r\nk=2\r\n; the game's own line\r\n",
                   "read-only file changed");
+    // No journal, no in-place save: a cache folder that takes no file refuses it, saying where.
+    ::chmod(shut.c_str(), 0500);
+    ::setenv("XDG_CACHE_HOME", shut.c_str(), 1);
+    const Status unguarded = store.WriteProfileString("s", "k", "4", ini);
+    checks.Expect(
+        unguarded && unguarded->reason.find(shut) != std::string::npos,
+        "a save without a journal: " + (unguarded ? unguarded->Describe() : std::string("saved")));
+    checks.Expect(ReadBytes(ini) == "[s]\r\nk=2\r\n; the game's own line\r\n",
+                  "a save without a journal changed the file");
+    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
     ::chmod(dir.path().c_str(), 0755);
     return checks.failures;
   });
@@ -551,6 +569,88 @@ TEST(SavedLink, IsFollowedOnlyWhenItsOwnerMayLeadThere) {
       EXPECT_FALSE(fs::exists(target));
     }
   }
+}
+
+// Root saving another user's file gives its temporary file to that user before it takes the
+// name; one that a killed save left is root's to remove, though not another user's.
+TEST(StaleTemporaries, RootRemovesThoseItGaveToTheFilesOwner) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to give files to other users";
+  }
+  ScratchDir dir;
+  const std::string ini = dir.File("zorvia.ini");
+  WriteBytes(ini, "[s]\r\nk=1\r\n");
+  ASSERT_EQ(::chown(ini.c_str(), kNobody, kNobody), 0);
+  WriteBytes(dir.File(".zorvia.ini.11.tmp"), "root's, given to the file's owner");
+  ASSERT_EQ(::chown(dir.File(".zorvia.ini.11.tmp").c_str(), kNobody, kNobody), 0);
+  WriteBytes(dir.File(".zorvia.ini.12.tmp"), "a third user's");
+  ASSERT_EQ(::chown(dir.File(".zorvia.ini.12.tmp").c_str(), kAlice, kAlice), 0);
+  EXPECT_EQ(os::ReplaceFileContents(ini, "[s]\r\nk=2\r\n"), std::nullopt);
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"zorvia.ini", ".zorvia.ini.12.tmp"}));
+  struct stat info {};
+  ASSERT_EQ(::stat(ini.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+}
+
+// The journal of an in-place save holds the player's old settings: a cache folder that another
+// user owns or may change is refused, with the save, and nothing is written there.
+TEST(CacheFolder, ThatOthersMayChangeIsRefusedWithTheInPlaceSave) {
+  struct Row {
+    const char* name;
+    mode_t mode;
+    bool foreign;  // owned by another user
+  };
+  const Row rows[] = {
+      {"writable by everyone", 0777, false},
+      {"writable by its group", 0770, false},
+      {"another user's", 0700, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.foreign && ::geteuid() != 0) {
+      continue;  // only root can give a folder away
+    }
+    ScratchDir dir;
+    const std::string ini = dir.File("zorvia.ini");
+    const std::string before = "[s]\r\nk=1\r\n";
+    WriteBytes(ini, before);
+    fs::create_hard_link(ini, dir.File("also.ini"));  // written in place
+    const fs::path cache = dir.path() / "cache" / "zorvia-utilities";
+    fs::create_directories(cache);
+    ASSERT_EQ(::chmod(cache.c_str(), row.mode), 0);
+    if (row.foreign) {
+      ASSERT_EQ(::chown(cache.c_str(), kNobody, kNobody), 0);
+    }
+    ::setenv("XDG_CACHE_HOME", (dir.path() / "cache").c_str(), 1);
+    const os::SaveOutcome outcome =
+        os::SaveFileContents(ini, std::vector<std::string_view>{"[s]\r\nk=2\r\n"});
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(outcome.state, os::SaveState::kUnchanged) << outcome.reason;
+    EXPECT_NE(outcome.reason.find(cache.string()), std::string::npos) << outcome.reason;
+    EXPECT_EQ(ReadBytes(ini), before);
+    EXPECT_EQ(Names(cache), std::set<std::string>{});
+  }
+}
+
+// Another user can open the game folder and hold an flock on it, or on anything in it: the
+// player's saves never wait on that, while two of the player's own still take turns.
+TEST(SaveLock, NoLockInTheGameFolderHoldsASaveOff) {
+  ScratchDir dir;
+  const ScratchDir cache;
+  ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+  const std::string ini = dir.File("zorvia.ini");
+  WriteBytes(ini, "[s]\r\nk=1\r\n");
+  const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int file = ::open(ini.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(::flock(file, LOCK_EX | LOCK_NB), 0);
+  {
+    Result<os::SaveLock> lock = os::SaveLock::Take(ini);
+    EXPECT_TRUE(lock.ok());
+  }
+  ::close(folder);
+  ::close(file);
+  ::unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cache_in.hpp"
 #include "platform/files.hpp"
 #include "platform/files_shared.hpp"
 #include "test_support.hpp"
@@ -207,53 +210,316 @@ TEST(SaveFileContents, KeepsHardLinks) {
 #endif
 }
 
-// A killed in-place save's journal against the file it finds: the old content goes back only into
-// a file that is still part old, part new; the journal stays only for another try.
-TEST(SettleJournal, PutsBackOnlyAFileThatIsStillAMixOfOldAndNew) {
-  const std::string old = "[a]\nk=1\n";
-  const std::string fresh = "[a]\nk=22\n";
-  const std::string header = os::detail::JournalHeader("zorvia.ini", old.size(), fresh.size());
-  std::string journal;
+// The journal of a killed or cut-off in-place save, as written for `record` and `fresh`.
+std::string JournalText(const os::detail::JournalRecord& record, std::string_view fresh) {
+  std::string storage;
   const std::string_view pieces[] = {fresh};
-  for (const std::string_view piece : os::detail::JournalPieces(header, old, pieces)) {
-    journal += piece;
+  std::string text;
+  for (const std::string_view piece : os::detail::JournalPieces(record, pieces, storage)) {
+    text += piece;
   }
+  return text;
+}
+
+// A killed in-place save's journal against the file it finds: the old content goes back only
+// into a file that the save itself left part old, part new (or cleared where it shrank); a file
+// another program wrote since is kept, with the old content beside it and a word to the player;
+// the journal goes only once no good copy depends on it.
+TEST(SettleJournal, DecidesFromTheRecordAlone) {
+  const std::string old = "[a]\nk=1\nx=old\n";
+  const std::string fresh = "[a]\nk=2\n";
+  const std::string target = "/games/zorvia/zorvia.ini";
+  os::detail::JournalRecord record;
+  record.target = target;
+  record.fileId = 7;
+  record.written = {990, 0};
+  record.writesEndBy = {1000, 0};
+  record.old = old;
+  const std::string journal = JournalText(record, fresh);
+  std::string damaged = journal;
+  damaged[damaged.size() / 2] ^= 0x20;
+  os::detail::JournalRecord elsewhere = record;
+  elsewhere.target = "/games/other/zorvia.ini";
+  const auto inTime = [](std::string bytes) {
+    return os::detail::FileNow{std::move(bytes), 7, {995, 0}};
+  };
+  const auto late = [](std::string bytes) {
+    return os::detail::FileNow{std::move(bytes), 7, {1001, 0}};
+  };
+  const std::string mixed = fresh + old.substr(fresh.size());
+  enum class Kept { kNothing, kOld, kJournal };
   struct Case {
     const char* name;
     std::optional<std::string> journal;
-    std::optional<std::string> file;  // nothing: it cannot be read
-    bool putBackWorks;
+    std::optional<os::detail::FileNow> file;  // nothing: it cannot be read
     bool putBack;
+    Kept kept;
     bool journalGoes;
+    bool told;
+    bool putBackWorks = true;
+    bool keepWorks = true;
   };
   const Case cases[] = {
-      {"torn", journal, "[a]\nk=2\n", true, true, true},
-      {"room taken, then torn", journal, "[a]\nk=2\n\0", true, true, true},
-      {"old, room taken", journal, old + '\0', true, true, true},
-      {"putting back fails", journal, "[a]\nk=2\n", false, true, false},
-      {"old", journal, old, true, false, true},
-      {"new", journal, fresh, true, false, true},
-      {"another program's byte", journal, "[a]\nk=3\n", true, false, true},
-      {"another program's length", journal, "[a]\nk=1\nx=1\n", true, false, true},
-      {"a journal cut short", journal.substr(0, journal.size() - 1), "[a]\nk=2\n", true, false,
+      {"new", journal, inTime(fresh), false, Kept::kNothing, true, false},
+      {"old", journal, inTime(old), false, Kept::kNothing, true, false},
+      {"new, written later", journal, late(fresh), false, Kept::kNothing, true, false},
+      {"new padded with zeros", journal,
+       inTime(fresh + std::string(old.size() - fresh.size(), '\0')), true, Kept::kNothing, true,
+       false},
+      {"new, then old", journal, inTime(mixed), true, Kept::kNothing, true, false},
+      {"old cut to the new length", journal, inTime(old.substr(0, fresh.size())), true,
+       Kept::kNothing, true, false},
+      {"new, zeros, then old", journal, inTime(fresh + std::string(2, '\0') + old.substr(10)), true,
+       Kept::kNothing, true, false},
+      {"putting back fails", journal, inTime(mixed), true, Kept::kNothing, false, false, false},
+      {"another program's bytes", journal, inTime("[a]\nk=3\n"), false, Kept::kOld, true, true},
+      {"another program's length", journal, inTime(old + "y=1\n"), false, Kept::kOld, true, true},
+      {"the save's bytes, written after its time", journal, late(mixed), false, Kept::kOld, true,
        true},
-      {"the file cannot be read", journal, std::nullopt, true, false, false},
-      {"the journal cannot be read", std::nullopt, "[a]\nk=2\n", true, false, false},
+      {"another file under the name", journal, os::detail::FileNow{mixed, 8, {995, 0}}, false,
+       Kept::kOld, true, true},
+      {"the copy cannot be made", journal, inTime("[a]\nk=3\n"), false, Kept::kOld, false, false,
+       true, false},
+      {"a damaged journal", damaged, inTime(mixed), false, Kept::kJournal, true, true},
+      {"a journal cut short", journal.substr(0, journal.size() - 1), inTime(mixed), false,
+       Kept::kNothing, true, false},
+      {"a journal cut in its header", journal.substr(0, 40), inTime(mixed), false, Kept::kNothing,
+       true, false},
+      {"an empty journal", std::string(), inTime(mixed), false, Kept::kNothing, true, false},
+      {"another path's journal", JournalText(elsewhere, fresh), inTime(mixed), false,
+       Kept::kNothing, false, false},
+      {"the file cannot be read", journal, std::nullopt, false, Kept::kNothing, false, false},
+      {"the journal cannot be read", std::nullopt, inTime(mixed), false, Kept::kNothing, false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<std::string> putBack;
-    const bool goes = os::detail::SettleJournal(
-        c.journal, [&] { return c.file; },
+    std::optional<std::string> kept;
+    const os::detail::Settled settled = os::detail::SettleJournal(
+        c.journal, target, [&] { return c.file; },
         [&](std::string_view bytes) {
           putBack = std::string(bytes);
           return c.putBackWorks;
+        },
+        [&](std::string_view bytes) -> std::optional<std::string> {
+          kept = std::string(bytes);
+          return c.keepWorks ? std::optional<std::string>("/cache/zorvia.ini.1.old") : std::nullopt;
         });
     EXPECT_EQ(putBack.has_value(), c.putBack);
     if (putBack) {
       EXPECT_EQ(*putBack, old);
     }
-    EXPECT_EQ(goes, c.journalGoes);
+    EXPECT_EQ(kept, c.kept == Kept::kOld       ? std::optional(old)
+                    : c.kept == Kept::kJournal ? c.journal
+                                               : std::nullopt);
+    EXPECT_EQ(settled.journalGoes, c.journalGoes);
+    if (c.told) {
+      EXPECT_NE(settled.notice.find(target), std::string::npos) << settled.notice;
+      EXPECT_NE(settled.notice.find("/cache/zorvia.ini.1.old"), std::string::npos)
+          << settled.notice;
+    } else {
+      EXPECT_EQ(settled.notice, "");
+    }
+  }
+}
+
+// The in-place write over steps that fail in turn, each system's steps being a file in memory
+// here: whichever step fails (and, in a second round, every one after it, so that putting the old
+// content back fails too), the file ends holding the new content and says saved, or the old
+// and says unchanged; possibly damaged only when it holds neither. A shorter file is cut only
+// after its new content was flushed, and no write starts once the journal's time is up.
+TEST(WriteInPlaceSteps, EveryFailingStepLeavesTheOldOrTheNewContentAndSaysWhich) {
+  struct Sizes {
+    const char* name;
+    std::string old;
+    std::string fresh;
+  };
+  const Sizes sizes[] = {
+      {"longer", "[s]\r\nk=1\r\n", "[s]\r\nk=a longer value\r\n; more\r\n"},
+      {"shorter", "[s]\r\nk=a longer value\r\n; more\r\n", "[s]\r\nk=1\r\n"},
+      {"the same length", "[s]\r\nk=1\r\n", "[s]\r\nk=2\r\n"},
+  };
+  struct Fake {
+    std::string bytes;
+    int calls = 0;
+    int failAt = -1;
+    bool failAfter = false;
+    bool timeUp = false;
+    std::vector<std::string> log;
+
+    bool Fails(const std::string& what) {
+      log.push_back(what);
+      const int index = calls++;
+      return index == failAt || (failAfter && failAt >= 0 && index > failAt);
+    }
+  };
+  constexpr int kFailure = 5;
+  for (const Sizes& size : sizes) {
+    Fake fake;
+    os::detail::InPlaceSteps steps;
+    steps.takeRoom = [&](std::uint64_t, std::uint64_t newSize) {
+      if (fake.Fails("room")) {
+        return kFailure;
+      }
+      fake.bytes.resize(newSize, '\0');
+      return 0;
+    };
+    steps.writeFromStart = [&](std::span<const std::string_view> pieces, bool guarded) {
+      if (guarded && fake.timeUp) {
+        return os::detail::kPastJournalTime;
+      }
+      std::string all;
+      for (const std::string_view piece : pieces) {
+        all += piece;
+      }
+      const bool fails = fake.Fails(guarded ? "write" : "put back");
+      const std::size_t written = fails ? all.size() / 2 : all.size();  // a short write
+      if (fake.bytes.size() < written) {
+        fake.bytes.resize(written);
+      }
+      fake.bytes.replace(0, written, all, 0, written);
+      return fails ? kFailure : 0;
+    };
+    steps.flush = [&] { return fake.Fails("flush") ? kFailure : 0; };
+    steps.setLength = [&](std::uint64_t length) {
+      if (fake.Fails("length " + std::to_string(length))) {
+        return kFailure;
+      }
+      fake.bytes.resize(length, '\0');
+      return 0;
+    };
+    steps.inTime = [&] { return !fake.timeUp; };
+    steps.readBack = [&]() -> std::optional<std::string> { return fake.bytes; };
+    const std::string_view pieces[] = {size.fresh};
+
+    fake.bytes = size.old;
+    ASSERT_EQ(os::detail::WriteInPlaceSteps(steps, size.old, pieces).end,
+              os::detail::InPlaceEnd::kSaved)
+        << size.name;
+    EXPECT_EQ(fake.bytes, size.fresh) << size.name;
+    const std::vector<std::string> clean = fake.log;
+    if (size.fresh.size() < size.old.size()) {
+      const auto cut =
+          std::find(clean.begin(), clean.end(), "length " + std::to_string(size.fresh.size()));
+      ASSERT_NE(cut, clean.end());
+      EXPECT_NE(std::find(clean.begin(), cut, "flush"), cut) << "cut before the flush";
+    }
+
+    for (const bool failAfter : {false, true}) {
+      for (int call = 0; call < static_cast<int>(clean.size()); ++call) {
+        SCOPED_TRACE(std::string(size.name) + ", " + clean[call] + " (call " +
+                     std::to_string(call) + ") fails" + (failAfter ? ", and all after it" : ""));
+        fake = Fake{};
+        fake.bytes = size.old;
+        fake.failAt = call;
+        fake.failAfter = failAfter;
+        const os::detail::InPlaceResult result =
+            os::detail::WriteInPlaceSteps(steps, size.old, pieces);
+        EXPECT_EQ(result.failure, kFailure);
+        switch (result.end) {
+          case os::detail::InPlaceEnd::kSaved:
+            ADD_FAILURE() << "said saved";
+            break;
+          case os::detail::InPlaceEnd::kUnchanged:
+            EXPECT_EQ(fake.bytes, size.old);
+            break;
+          case os::detail::InPlaceEnd::kPossiblyDamaged:
+            EXPECT_TRUE(failAfter);
+            EXPECT_NE(fake.bytes, size.old);
+            break;
+        }
+      }
+    }
+
+    SCOPED_TRACE(std::string(size.name) + ", the journal's time is up");
+    fake = Fake{};
+    fake.bytes = size.old;
+    fake.timeUp = true;
+    const os::detail::InPlaceResult late = os::detail::WriteInPlaceSteps(steps, size.old, pieces);
+    EXPECT_EQ(late.end, os::detail::InPlaceEnd::kUnchanged);
+    EXPECT_EQ(late.failure, os::detail::kPastJournalTime);
+    EXPECT_EQ(fake.bytes, size.old);
+    EXPECT_EQ(std::find(fake.log.begin(), fake.log.end(), "write"), fake.log.end());
+  }
+}
+
+// The same decisions on disk, through the next read of the file: a journal planted as a killed
+// or cut-off save leaves it, beside the file as that save, a power cut or another program left
+// it. What the read gives, whether the journal stays, what is kept in the cache folder and what
+// the player is told.
+TEST(KilledInPlaceSave, NextReadSettlesItsJournalFromTheRecord) {
+  ScratchDir dir;
+  fs::create_directory(dir.path() / "cache");
+  const testing::CacheIn cache(dir.path() / "cache");
+  const fs::path kept = dir.path() / "cache" / "zorvia-utilities";
+  const std::string ini = dir.File("zorvia.ini");
+  const std::string old = "[s]\r\nk=1\r\n; the game's own line\r\n";
+  const std::string fresh = "[s]\r\nk=2\r\n";
+  const std::string mixed = fresh + old.substr(fresh.size());
+  enum class Planted { kWhole, kLate, kOtherFile, kDamaged };
+  struct Row {
+    const char* name;
+    std::string file;
+    Planted journal;
+    std::string after;  // what the read gives
+    std::string copy;   // what the cache folder keeps beside the journal (empty: nothing)
+  };
+  const Row rows[] = {
+      {"new", fresh, Planted::kWhole, fresh, ""},
+      {"old", old, Planted::kWhole, old, ""},
+      {"new padded with zeros", fresh + std::string(old.size() - fresh.size(), '\0'),
+       Planted::kWhole, old, ""},
+      {"a mix of old and new", mixed, Planted::kWhole, old, ""},
+      {"written by another program after the journal", "[s]\r\nk=3\r\n", Planted::kWhole,
+       "[s]\r\nk=3\r\n", old},
+      {"the save's own bytes, written after its time", mixed, Planted::kLate, mixed, old},
+      {"another file under the name", mixed, Planted::kOtherFile, mixed, old},
+      {"a damaged journal", mixed, Planted::kDamaged, mixed, "journal"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(kept);
+    WriteBytes(ini, row.file);
+    const auto place = os::detail::JournalPlaceOf(ini);
+    ASSERT_TRUE(place);
+    os::detail::JournalRecord record;
+    record.target = place->fullPath;
+    record.fileId = place->fileId + (row.journal == Planted::kOtherFile ? 1 : 0);
+    record.written = place->now;
+    record.writesEndBy = os::detail::WritesEndBy(place->now, old.size() + fresh.size());
+    if (row.journal == Planted::kLate) {
+      record.written.seconds -= 60;
+      record.writesEndBy = {place->now.seconds - 50, 0};
+    }
+    record.old = old;
+    std::string journal = JournalText(record, fresh);
+    if (row.journal == Planted::kDamaged) {
+      journal[journal.size() - 20] ^= 1;
+    }
+    WriteBytes(place->journal, journal);
+    (void)os::TakeFileNotices();
+
+    const os::ReadOutcome read = os::ReadWholeFile(ini);
+    ASSERT_TRUE(read.ok) << read.reason;
+    EXPECT_EQ(read.bytes.view(), row.after);
+    EXPECT_EQ(ReadBytes(ini), row.after);
+    EXPECT_FALSE(fs::exists(place->journal));
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(kept)) {
+      copies.push_back(entry.path().string());
+    }
+    const std::vector<std::string> notices = os::TakeFileNotices();
+    if (row.copy.empty()) {
+      EXPECT_TRUE(copies.empty());
+      EXPECT_TRUE(notices.empty());
+      continue;
+    }
+    ASSERT_EQ(copies.size(), 1U);
+    EXPECT_EQ(ReadBytes(copies[0]), row.copy == "journal" ? journal : row.copy);
+    ASSERT_EQ(notices.size(), 1U);
+    EXPECT_NE(notices[0].find(place->fullPath), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find(copies[0]), std::string::npos) << notices[0];
   }
 }
 

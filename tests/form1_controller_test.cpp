@@ -10,9 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "cache_in.hpp"
 #include "editor/form1_controller.hpp"
 #include "editor/form1_layout.hpp"
 #include "game_dir.hpp"
+#include "platform/files.hpp"
+#include "platform/files_shared.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {
@@ -52,6 +55,7 @@ class FakeView final : public Form1View, public Form1Handlers {
   }
   void ShowMessage(const Message& message) override {
     calls.push_back("ShowMessage " + message.title);
+    messages.push_back(message);
   }
   std::size_t Choose(const Choice& choice) override {
     // Listed answers (folders found) are counted, as their paths are the test's own.
@@ -87,6 +91,7 @@ class FakeView final : public Form1View, public Form1Handlers {
 
   Form1Controller controller{*this};
   mutable std::vector<std::string> calls;
+  std::vector<Message> messages;
   EditorFields fields;
   std::deque<std::optional<std::string>> folders;  // nothing: the folder dialog is cancelled
   std::optional<SwatchColour> colourAnswer;        // nothing: the colour dialog is cancelled
@@ -160,6 +165,22 @@ const Case kCases[] = {
     {"ActivatedAfterAnotherProgramWrote", "Activated", ChangedByBoth, {"ReadFields", "ShowFields"}},
     {"ActivatedWithTheFileUnchanged", "Activated", nullptr, {"ReadFields"}},
     {"Revert", "MenuFileRevert", nullptr, {"ReadFields", "ShowFields"}},
+    // The defaults shown, and why: a file that is there but cannot be read (here a folder, which
+    // even root cannot read as a file). A missing one says nothing, as the game's reads do.
+    {"RevertOfAnUnreadableFile",
+     "MenuFileRevert",
+     [](FakeView&, const std::string& gameFolder) {
+       const std::filesystem::path ini = std::filesystem::path(gameFolder) / "zorvia.ini";
+       std::filesystem::remove(ini);
+       std::filesystem::create_directory(ini);
+     },
+     {"ReadFields", "ShowFields", "ShowMessage Zorvia Utilities"}},
+    {"RevertOfAMissingFile",
+     "MenuFileRevert",
+     [](FakeView&, const std::string& gameFolder) {
+       std::filesystem::remove(std::filesystem::path(gameFolder) / "zorvia.ini");
+     },
+     {"ReadFields", "ShowFields"}},
     {"Exit", "MenuFileExit", nullptr, {"Exit"}},
     {"About", "MenuAbout", nullptr, {"OpenAbout"}},
     {"HelpBox", "Command4", nullptr, {"ShowMessage Screen Resolution"}},
@@ -257,6 +278,82 @@ TEST(Form1ControllerActivation, TheFirstTakesNothingAndTheNextTakesWhatChanged) 
   EXPECT_THAT(view.calls, ElementsAreArray({"ReadFields", "ShowFields"}));
   EXPECT_EQ(view.fields.Text24, "13");
   EXPECT_EQ(view.fields.Text1, "9");  // the player's own change stays
+}
+
+// Start-up over a settings file that is there but cannot be read opens the window with the
+// defaults and says so once: which file, the system's reason, and that nothing is saved over it
+// until it can be read; Save then refuses. A missing file opens silently.
+TEST(Form1ControllerStart, SaysWhenTheSettingsFileCannotBeRead) {
+  std::optional<EditorFields> defaults;  // what a missing file shows
+  for (const bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "missing" : "a folder");
+    GameDir game;
+    const std::filesystem::path ini = std::filesystem::path(game.path()) / "zorvia.ini";
+    std::filesystem::remove(ini);
+    if (!missing) {
+      std::filesystem::create_directory(ini);
+    }
+    FakeView view;
+    ASSERT_EQ(view.controller.Load(game.path()), std::nullopt);
+    if (missing) {
+      defaults = view.fields;
+      EXPECT_TRUE(view.messages.empty());
+      continue;
+    }
+    EXPECT_TRUE(defaults && view.fields == *defaults);
+    ASSERT_EQ(view.messages.size(), 1U);
+    const Message& told = view.messages[0];
+    EXPECT_THAT(told.lines, ::testing::Contains("Settings file: " + ini.string()));
+    EXPECT_THAT(told.lines, ::testing::Contains(::testing::StartsWith("Reason: ")));
+    EXPECT_THAT(told.lines,
+                ::testing::Contains("Nothing will be saved over it until it can be read."));
+    view.messages.clear();
+    view.controller.Save();
+    ASSERT_EQ(view.messages.size(), 1U);  // refused, and said once
+    EXPECT_TRUE(std::filesystem::is_directory(ini));
+  }
+}
+
+// A save of the file was cut off, and then the game wrote the file: start-up keeps the game's
+// file as it is and says which file was kept and where its content from before the save went.
+TEST(Form1ControllerStart, SaysWhichFileWasKeptAfterAnInterruptedSave) {
+  GameDir game;
+  const ScratchDir cache;
+  const testing::CacheIn moved(cache.path());
+  const std::string before = testing::kGameIni;
+  const std::string gameWrote = before + "; written by the game\r\n";
+  testing::WriteBytes(game.ini(), gameWrote);
+  const auto place = os::detail::JournalPlaceOf(game.ini());
+  ASSERT_TRUE(place);
+  os::detail::JournalRecord record;
+  record.target = place->fullPath;
+  record.fileId = place->fileId;
+  record.written = place->now;
+  record.writesEndBy = os::detail::WritesEndBy(place->now, before.size());
+  record.old = before;
+  const std::string fresh = "[s]\r\nk=the save's\r\n";
+  const std::string_view pieces[] = {fresh};
+  std::string storage;
+  std::string journal;
+  for (const std::string_view piece : os::detail::JournalPieces(record, pieces, storage)) {
+    journal += piece;
+  }
+  testing::WriteBytes(place->journal, journal);
+  (void)os::TakeFileNotices();
+
+  FakeView view;
+  ASSERT_EQ(view.controller.Load(game.path()), std::nullopt);
+  EXPECT_EQ(testing::ReadBytes(game.ini()), gameWrote);
+  std::vector<std::filesystem::path> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(cache.path() / "zorvia-utilities")) {
+    copies.push_back(entry.path());
+  }
+  ASSERT_EQ(copies.size(), 1U);
+  EXPECT_EQ(testing::ReadBytes(copies[0].string()), before);
+  ASSERT_EQ(view.messages.size(), 1U);
+  const std::string told = view.messages[0].Text();
+  EXPECT_THAT(told, ::testing::HasSubstr(place->fullPath));
+  EXPECT_THAT(told, ::testing::HasSubstr(copies[0].string()));
 }
 
 }  // namespace

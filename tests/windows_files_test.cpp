@@ -144,6 +144,8 @@ TEST_F(WindowsFilesTest, ReadOnlyFileIsAnErrorAndUnchanged) {
 // No rename can replace such a file, so the save writes it where it stands.
 TEST_F(WindowsFilesTest, FileHeldWithoutDeleteSharingIsWrittenInPlace) {
   WriteBytes(ini_, "[s]\r\nk=1\r\n; the game's\r\n");
+  // What a killed replace left goes all the same.
+  WriteBytes(dir_.File(".zorvia.ini.123.tmp"), "left over");
   HANDLE holder = Hold(FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   const Status status = Write("22");
@@ -275,24 +277,30 @@ class KilledInPlaceSaveTest : public WindowsFilesTest {
     SetEnvironmentVariableW(L"LOCALAPPDATA", savedLocal_ ? savedLocal_->c_str() : nullptr);
   }
 
-  // Where a save of the settings file, as it now is, keeps its journal.
+  // Where a save of the settings file keeps its journal.
   [[nodiscard]] std::string JournalPath() const {
-    const auto stamp = os::CurrentStamp(ini_);
-    EXPECT_TRUE(stamp && stamp.value().exists);
-    return (dir_.path() / "local" / "zorvia-utilities" /
-            os::detail::JournalFileName(stamp.value().device, stamp.value().fileId))
-        .string();
+    const auto place = os::detail::JournalPlaceOf(ini_);
+    EXPECT_TRUE(place);
+    return place ? place->journal : std::string();
   }
 
-  // The journal a save of `fresh` over `old` writes before it touches the file.
+  // The journal a save of `fresh` over `old` writes before it touches the file, as it is now.
   void PlantJournal(std::string_view old, std::string_view fresh) const {
-    const std::string header = os::detail::JournalHeader(ini_, old.size(), fresh.size());
+    const auto place = os::detail::JournalPlaceOf(ini_);
+    ASSERT_TRUE(place);
+    os::detail::JournalRecord record;
+    record.target = place->fullPath;
+    record.fileId = place->fileId;
+    record.written = place->now;
+    record.writesEndBy = os::detail::WritesEndBy(place->now, old.size() + fresh.size());
+    record.old = old;
     const std::array<std::string_view, 1> pieces = {fresh};
+    std::string storage;
     std::string text;
-    for (const std::string_view piece : os::detail::JournalPieces(header, old, pieces)) {
+    for (const std::string_view piece : os::detail::JournalPieces(record, pieces, storage)) {
       text += piece;
     }
-    WriteBytes(JournalPath(), text);
+    WriteBytes(place->journal, text);
   }
 
   std::optional<std::wstring> savedLocal_;
@@ -352,6 +360,8 @@ TEST_F(KilledInPlaceSaveTest, NextReadOrSavePutsBackOnlyATornFile) {
     std::error_code ignored;
     fs::remove(journal, ignored);
   }
+  // The file another program rewrote is kept, and the player told where its old content is.
+  EXPECT_EQ(os::TakeFileNotices().size(), 1U);
   EXPECT_THAT(Names(), ::testing::UnorderedElementsAre("local", "zorvia.ini"));
 }
 
