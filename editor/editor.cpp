@@ -6,7 +6,6 @@
 #include "catalogues/catalogue_files.hpp"
 #include "core/program_info.hpp"
 #include "platform/files.hpp"
-#include "settings/settings_io.hpp"
 
 namespace zorvia {
 namespace {

@@ -38,6 +38,7 @@ using detail::JournalHeader;
 using detail::JournalPieces;
 using detail::kCouldNotSave;
 using detail::NotRegularReason;
+using detail::ReadRequested;
 using detail::ReadSized;
 using detail::SettleJournal;
 using detail::TemporaryBeside;
@@ -749,8 +750,10 @@ SaveOutcome ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& 
 
 char PathSeparator() { return '\\'; }
 
-ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
-                          const ReadProgress& progress) {
+namespace {
+
+// ReadFileStart and StreamFile: the checks of the file, then the read asked for.
+ReadOutcome ReadRegularFile(const std::string& path, const detail::ReadRequest& request) {
   ReadOutcome outcome;
   const std::wstring wide = FsPath(path).wstring();
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
@@ -774,7 +777,7 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
   LARGE_INTEGER size{};
   const std::size_t expected =
       GetFileSizeEx(file, &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0;
-  if (!ReadSized(outcome.bytes, expected, limit, ReadFromHandle{file}, progress)) {
+  if (!ReadRequested(outcome.bytes, expected, request, ReadFromHandle{file})) {
     outcome.reason = SystemReason(static_cast<int>(GetLastError()));
     outcome.bytes = ByteBuffer();
     CloseHandle(file);
@@ -783,6 +786,17 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
   CloseHandle(file);
   outcome.ok = true;
   return outcome;
+}
+
+}  // namespace
+
+ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
+                          const ReadProgress& progress) {
+  return ReadRegularFile(path, {limit, progress ? &progress : nullptr, nullptr});
+}
+
+ReadOutcome StreamFile(const std::string& path, const PieceRoom& room) {
+  return ReadRegularFile(path, {SIZE_MAX, nullptr, &room});
 }
 
 Result<FileStamp> CurrentStamp(const std::string& path) {

@@ -171,6 +171,7 @@ void IniDocument::Open(std::shared_ptr<const IniKeyTable> table) {
   sections_.resize(table_->sections.size());
   keys_.resize(table_->keys.size());
   scan_.pos = start_;
+  scan_.lineStart = start_;
   scan_.unfound = 0;
   for (const IniKeyTable::Section& section : table_->sections) {
     scan_.unfound += section.storable ? 1 : 0;
@@ -214,25 +215,80 @@ IniDocument::IniDocument(std::string_view bytes, const IniKeys& keys)
 
 IniDocument::IniDocument(const IniKeys& keys) : keySet_(&keys) {}
 
-void IniDocument::Scan(std::string_view filled) {
-  if (table_ == nullptr) {
-    if (filled.size() < kUtf8Mark.size()) {
-      return;  // the encoding is not known yet
-    }
-    Settle(filled);
-    Open(utf16_ ? keySet_->Utf16() : keySet_->Ansi());
+namespace {
+// A piece of a streamed read: large enough that each read costs little beside its bytes, small
+// enough to be scanned while it is still in the processor's cache.
+constexpr std::size_t kPiece = std::size_t{256} * 1024;
+}  // namespace
+
+std::span<char> IniDocument::Room() {
+  if (window_.size() < filled_ + kPiece) {
+    // Only a line longer than a piece, or a UTF-16LE file, is kept across more than one.
+    ByteBuffer bigger(std::max(filled_ + kPiece, 2 * window_.size()));
+    std::copy(window_.data(), window_.data() + filled_, bigger.data());
+    window_ = std::move(bigger);
   }
-  if (!utf16_) {
-    Parse(filled, false);  // a UTF-16 file is scanned once it is whole and converted
-  }
+  return {window_.data() + filled_, window_.size() - filled_};
 }
 
-void IniDocument::Finish(ByteBuffer bytes) {
+bool IniDocument::Took(std::size_t got) {
+  filled_ += got;
+  const std::string_view text(window_.data(), filled_);
   if (table_ == nullptr) {
-    Settle(bytes.view());
+    if (filled_ < kUtf8Mark.size()) {
+      return true;  // the encoding is not known yet
+    }
+    Settle(text);
     Open(utf16_ ? keySet_->Utf16() : keySet_->Ansi());
+    valuesHeld_ = !utf16_;
   }
-  Complete(std::move(bytes));
+  if (utf16_) {
+    return true;  // scanned once it is whole and converted
+  }
+  Parse(text, false);
+  if (scan_.current == std::string_view::npos && scan_.unfound == 0) {
+    done_ = true;
+    window_ = ByteBuffer();
+    return false;
+  }
+  // What the next piece needs of this one: the line that is not whole yet, or when the scan is
+  // past every byte, the last one that is not a blank, which tells whether a "[" at the start of
+  // the next piece starts its line. The byte before a kept line is its line break.
+  std::size_t keep = scan_.pos;
+  if (keep == filled_) {
+    while (keep > scan_.lineStart && ini::IsBlank(text[keep - 1])) {
+      --keep;
+    }
+  }
+  if (keep <= scan_.lineStart) {
+    return true;  // nothing but that line or those blanks since the file's text began
+  }
+  const std::size_t dropped = keep - 1;
+  std::copy(window_.data() + dropped, window_.data() + filled_, window_.data());
+  filled_ -= dropped;
+  scan_.pos -= dropped;
+  scan_.lineStart = 0;
+  return true;
+}
+
+void IniDocument::Finish() {
+  if (done_) {
+    return;
+  }
+  if (table_ == nullptr) {
+    Settle(std::string_view(window_.data(), filled_));
+    Open(utf16_ ? keySet_->Utf16() : keySet_->Ansi());
+    valuesHeld_ = !utf16_;
+  }
+  window_.Shrink(filled_);
+  if (utf16_) {
+    Complete(std::move(window_));
+  } else {
+    Parse(window_.view(), true);
+  }
+  window_ = ByteBuffer();
+  filled_ = 0;
+  done_ = true;
 }
 
 void IniDocument::Parse(std::string_view text, bool whole) {
@@ -250,7 +306,7 @@ void IniDocument::Parse(std::string_view text, bool whole) {
       if (unfound == 0) {
         break;
       }
-      const std::size_t next = NextBracketLine(text, start_, pos);
+      const std::size_t next = NextBracketLine(text, scan_.lineStart, pos);
       if (next == std::string_view::npos) {
         pos = text.size();  // no header up to here; the next one may start further on
         break;
@@ -306,6 +362,9 @@ void IniDocument::Parse(std::string_view text, bool whole) {
           key.inFile = true;
           key.valueBegin = parsed.equals + 1;
           key.valueEnd = line.contentEnd;
+          if (valuesHeld_) {
+            key.held.assign(text.substr(key.valueBegin, key.valueEnd - key.valueBegin));
+          }
           break;
         }
       }
@@ -353,6 +412,9 @@ std::optional<std::size_t> IniDocument::FindKey(std::string_view section,
 std::string_view IniDocument::ValueText(const KeyState& state) const {
   if (state.written) {
     return *state.written;
+  }
+  if (valuesHeld_) {
+    return state.held;
   }
   return Text().substr(state.valueBegin, state.valueEnd - state.valueBegin);
 }
@@ -422,6 +484,9 @@ std::optional<std::string> IniDocument::Write(std::string_view section, std::str
   }
   if (unwritableWhy_) {
     return *unwritableWhy_;
+  }
+  if (keySet_ != nullptr) {
+    return std::string("the file was read for its values only");
   }
   const auto keyIndex = FindKey(section, keyName);
   if (!keyIndex) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 // Finding lines and comparing names in an INI file's bytes, fast: a load of a large file spends
@@ -159,26 +160,17 @@ struct Line {
 }
 
 // The start of the next line at or after `pos` (a line start) whose first character other than
-// blanks is "[", or npos; `start` is where the file's text begins, after a byte-order mark. Jumps
-// from "[" to "[", so the lines of sections nobody asked for cost no more than a memory search.
-[[nodiscard]] inline std::size_t NextBracketLine(std::string_view text, std::size_t start,
-                                                 std::size_t pos) {
-  while (pos < text.size()) {
-    const void* found = std::memchr(text.data() + pos, '[', text.size() - pos);
-    if (found == nullptr) {
-      return std::string_view::npos;
-    }
-    const auto bracket = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    std::size_t begin = bracket;
-    while (begin > start && IsBlank(text[begin - 1])) {
-      --begin;
-    }
-    if (begin == start || IsBreak(text[begin - 1])) {
-      return begin;
-    }
-    pos = bracket + 1;
-  }
-  return std::string_view::npos;
-}
+// blanks is "[", or npos; `start` is where the file's text begins, after a byte-order mark. The
+// lines of sections nobody asked for are passed at the speed of a vector search (ini_scan.cpp).
+[[nodiscard]] std::size_t NextBracketLine(std::string_view text, std::size_t start,
+                                          std::size_t pos);
+
+// One form of that search: those the processor runs are listed widest first, the portable loop
+// last; NextBracketLine runs the first.
+struct BracketSearch {
+  const char* name = nullptr;
+  std::size_t (*next)(std::string_view text, std::size_t start, std::size_t pos) = nullptr;
+};
+[[nodiscard]] std::span<const BracketSearch> BracketSearches();
 
 }  // namespace zorvia::ini

@@ -8,9 +8,9 @@
 #include <thread>
 #include <utility>
 
+#include "settings/field_values.hpp"
 #include "settings/ini_document.hpp"
 #include "settings/ini_file.hpp"
-#include "settings/settings_io.hpp"
 #include "settings/settings_passes.hpp"
 
 namespace zorvia {
@@ -62,7 +62,7 @@ StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& ac
   StoredSettings stored;
   const os::PinnedStamp pin(iniPath);
   stored.stamp = pin.stamp();
-  const IniDocument document(ReadIniFile(iniPath), SchemaKeys(false));
+  const IniDocument document = ReadIniDocument(iniPath, SchemaKeys(false));
   LoadSettings(fields, actions, document);
   stored.fields = fields;
   for (std::size_t i = 0; i < kSchemaRowCount; ++i) {
@@ -138,28 +138,8 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
       continue;
     }
 
-    // Every value is formed and checked before the first write, as SaveSettings does.
-    std::vector<std::pair<std::size_t, std::string>> values;
-    for (std::size_t i = 0; i < schema.size(); ++i) {
-      if (!written[i]) {
-        continue;
-      }
-      Result<std::string> value = SavedValue(schema[i], fields, actions, iniPath);
-      if (!value) {
-        return {value.error()};
-      }
-      if (const std::optional<std::string> problem = document.WhyUnwritable(value.value())) {
-        return {Error{"Nothing was saved: the value of " + std::string(schema[i].label) +
-                          " cannot be stored, " + *problem,
-                      iniPath, ""}};
-      }
-      values.emplace_back(i, std::move(value.value()));
-    }
-    for (const auto& [i, value] : values) {
-      if (const std::optional<std::string> why =
-              document.Write(schema[i].section, schema[i].keyWritten, value)) {
-        return {Error{std::string(kNothingSaved), iniPath, *why}};
-      }
+    if (Status refused = SaveRows(fields, actions, iniPath, document, written)) {
+      return {refused};
     }
     ++readings;
     if (Status failed = PutIniFileBack(iniPath, file.value().existed, document, kNothingSaved,
@@ -192,7 +172,7 @@ bool TakeOutsideChanges(EditorFields& fields, const ActionList& actions, const s
   if (stamp == stored.stamp) {
     return false;
   }
-  const IniDocument document(ReadIniFile(iniPath), SchemaKeys(false));
+  const IniDocument document = ReadIniDocument(iniPath, SchemaKeys(false));
   const auto schema = SettingsSchema();
   bool changed = false;
   for (std::size_t i = 0; i < schema.size(); ++i) {

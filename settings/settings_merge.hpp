@@ -29,7 +29,10 @@ enum class ConflictAnswer { kKeepMine, kKeepFile, kCancel };
 // Asked when the player and another program both changed settings, with the settings' names.
 using ConflictQuestion = std::function<ConflictAnswer(const std::vector<std::string>& settings)>;
 
-// LoadSettings (settings_io.hpp), remembering what it read.
+// The program's load: every known entry of the file into `fields` (settings_passes.hpp), from one
+// streamed read that keeps only those entries (ReadIniDocument), remembering what it read. A
+// missing file, section or key gives the entry's default; a load never fails. Every member is
+// overwritten, so running it again reverts the fields to the stored state.
 [[nodiscard]] StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& actions,
                                                     const std::string& iniPath);
 
@@ -42,7 +45,7 @@ struct MergedSave {
 // - not changed by the player, changed in the file: the file's value stays and `fields` take it;
 // - not changed by the player, longer in the file than its field holds: the entry stays as it is;
 // - changed by both, differently: `ask` decides for all of them, once;
-// - every other setting is written as SaveSettings writes it.
+// - every other setting is written, checked first as SaveRows (settings_passes.hpp) checks it.
 // Editors take turns (os::SaveLock), and a file changed between the reading and the replace is
 // read and merged again, a few times at most. On success `stored` holds the file as saved.
 [[nodiscard]] MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,

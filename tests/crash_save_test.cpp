@@ -15,7 +15,7 @@
 
 #include "catalogues/action_list.hpp"
 #include "platform/files.hpp"
-#include "settings/settings_io.hpp"
+#include "settings_session.hpp"
 #include "settings/settings_schema.hpp"
 #include "test_support.hpp"
 
@@ -180,10 +180,10 @@ TEST_P(KilledSave, LeavesACompleteFileAndNoPileOfTemporaries) {
   if (inPlace) {
     fs::create_hard_link(ini, dir.File(kSecondName));
   }
-  ASSERT_EQ(SaveSettings(second, actions, ini), std::nullopt);
+  ASSERT_EQ(testing::SaveTyped(second, actions, ini), std::nullopt);
   const std::vector<std::string> secondLines = Lines(ReadBytes(ini));
   const auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(SaveSettings(first, actions, ini), std::nullopt);
+  ASSERT_EQ(testing::SaveTyped(first, actions, ini), std::nullopt);
   const auto saveTime = std::chrono::steady_clock::now() - started;
   const std::string firstText = ReadBytes(ini);
   const std::vector<std::string> firstLines = Lines(firstText);
@@ -203,7 +203,7 @@ TEST_P(KilledSave, LeavesACompleteFileAndNoPileOfTemporaries) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (;;) {
-        if (SaveSettings(second, actions, ini) || SaveSettings(first, actions, ini)) {
+        if (testing::SaveTyped(second, actions, ini) || testing::SaveTyped(first, actions, ini)) {
           ::_exit(2);
         }
       }
@@ -225,7 +225,7 @@ TEST_P(KilledSave, LeavesACompleteFileAndNoPileOfTemporaries) {
     }
 
     if (kill % 50 == 0) {
-      ASSERT_EQ(SaveSettings(first, actions, ini), std::nullopt);
+      ASSERT_EQ(testing::SaveTyped(first, actions, ini), std::nullopt);
       EXPECT_EQ(ReadBytes(ini), firstText);
       ASSERT_EQ(Others(dir.path()), std::vector<std::string>{}) << "after a completed save";
     }

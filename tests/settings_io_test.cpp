@@ -10,9 +10,10 @@
 #include <tuple>
 #include <vector>
 
+#include "settings/field_values.hpp"
 #include "settings/profile_store.hpp"
-#include "settings/settings_io.hpp"
 #include "settings/settings_passes.hpp"
+#include "settings_session.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {
@@ -382,7 +383,7 @@ TEST_F(SettingsIoTest, FailedWriteStopsTheSaveAndIsReturned) {
   EXPECT_EQ(store_.writes.size(), 3U);
 }
 
-// The same passes over the real settings file.
+// The program's load and save over the real settings file.
 class SettingsFileTest : public ::testing::Test {
  protected:
   testing::ScratchDir dir_;
@@ -392,16 +393,16 @@ class SettingsFileTest : public ::testing::Test {
 
 TEST_F(SettingsFileTest, MissingFileLoadsDefaultsAndFirstSaveCreatesEveryKey) {
   EditorFields fields;
-  LoadSettings(fields, actions_, ini_);
+  testing::LoadFile(fields, actions_, ini_);
   EXPECT_EQ(fields.Text1, "strange");
   EXPECT_EQ(fields.Combo1.selection, 0);
-  ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+  ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
 
   const std::string written = testing::ReadBytes(ini_);
   EXPECT_THAT(written, HasSubstr("[Active Skill Layer]\r\npickpocket=strange\r\n"));
   EXPECT_THAT(written, HasSubstr("sos_f5= 0\r\n"));
   EditorFields again;
-  LoadSettings(again, actions_, ini_);
+  testing::LoadFile(again, actions_, ini_);
   EXPECT_EQ(again, fields);
 }
 
@@ -415,7 +416,7 @@ TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameFieldsAndKeepsForeignLines) {
       "[Network]\r\nServer=play.example\r\n";
   testing::WriteBytes(ini_, original);
   EditorFields first;
-  LoadSettings(first, actions_, ini_);
+  testing::LoadFile(first, actions_, ini_);
   EXPECT_EQ(first.CVCheck, 1);
   EXPECT_EQ(first.Text4, "7");
   EXPECT_EQ(first.Text15, "3");
@@ -423,9 +424,9 @@ TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameFieldsAndKeepsForeignLines) {
   EXPECT_EQ(first.Combo3, (HotkeyField{-1, "4096", "4096"}));
   EXPECT_EQ(first.Command8[0], 0x00FF8000U);  // "_red" is the high byte
 
-  ASSERT_FALSE(SaveSettings(first, actions_, ini_));
+  ASSERT_FALSE(testing::SaveTyped(first, actions_, ini_));
   EditorFields second;
-  LoadSettings(second, actions_, ini_);
+  testing::LoadFile(second, actions_, ini_);
   EXPECT_EQ(second, first);
 
   const std::string written = testing::ReadBytes(ini_);
@@ -454,14 +455,14 @@ TEST_F(SettingsFileTest, UnknownHotkeyValueTheReaderWouldChangeIsSavedAsItStood)
     SCOPED_TRACE(c.stored);
     testing::WriteBytes(ini_, file);
     EditorFields fields;
-    LoadSettings(fields, actions_, ini_);
+    testing::LoadFile(fields, actions_, ini_);
     EXPECT_EQ(fields.Combo3, (HotkeyField{-1, std::string(c.shown), std::string(c.shown)}));
-    ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+    ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
     if (c.bytesKept) {
       EXPECT_THAT(testing::ReadBytes(ini_), HasSubstr(file));
     }
     EditorFields again;
-    LoadSettings(again, actions_, ini_);
+    testing::LoadFile(again, actions_, ini_);
     EXPECT_EQ(again, fields);
   }
 }
@@ -489,28 +490,28 @@ TEST_F(SettingsFileTest, SavedTextReadsBackAsTheEditorHeldIt) {
     testing::WriteBytes(
         ini_, "[Active Skill Layer]\r\nPickpocket=" + std::string(c.stored) + "\r\n; next\r\n");
     EditorFields fields;
-    LoadSettings(fields, actions_, ini_);
+    testing::LoadFile(fields, actions_, ini_);
     EXPECT_EQ(fields.Text1, c.shown);
-    ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+    ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
     EXPECT_THAT(testing::ReadBytes(ini_),
                 HasSubstr("[Active Skill Layer]\r\nPickpocket=" + std::string(c.saved) +
                           "\r\ntelekenesis=strange\r\n"));
     EditorFields again;
-    LoadSettings(again, actions_, ini_);
+    testing::LoadFile(again, actions_, ini_);
     EXPECT_EQ(again, fields);
   }
 }
 
 TEST_F(SettingsFileTest, FailedSaveChangesNothingAndSaysSo) {
   EditorFields fields;
-  LoadSettings(fields, actions_, ini_);
+  testing::LoadFile(fields, actions_, ini_);
   fields.Text1 = "9";
   // A folder where the file should be cannot be read; in a missing folder nothing can be created.
   std::filesystem::create_directory(ini_);
   const std::string missing = dir_.File("missing/zorvia.ini");
   for (const std::string& path : {ini_, missing}) {
     SCOPED_TRACE(path);
-    const Status failed = SaveSettings(fields, actions_, path);
+    const Status failed = testing::SaveTyped(fields, actions_, path);
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->what, "Could not save the settings file; nothing in it was changed");
     EXPECT_EQ(failed->path, path);
@@ -522,18 +523,18 @@ TEST_F(SettingsFileTest, FailedSaveChangesNothingAndSaysSo) {
 
 TEST_F(SettingsFileTest, SaveWithNothingChangedLeavesTheFileAlone) {
   EditorFields fields;
-  LoadSettings(fields, actions_, ini_);
-  ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+  testing::LoadFile(fields, actions_, ini_);
+  ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
   const auto written = std::filesystem::last_write_time(ini_);
   std::filesystem::last_write_time(ini_, written - std::chrono::hours(1));
-  ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+  ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
   EXPECT_EQ(std::filesystem::last_write_time(ini_), written - std::chrono::hours(1));
 }
 
 TEST_F(SettingsFileTest, LongTextIsCutToNinetyNineCharacters) {
   testing::WriteBytes(ini_, "[Active Skill Layer]\nHealing=" + std::string(120, '9') + "\n");
   EditorFields fields;
-  LoadSettings(fields, actions_, ini_);
+  testing::LoadFile(fields, actions_, ini_);
   EXPECT_EQ(fields.Text8, std::string(99, '9'));
 }
 

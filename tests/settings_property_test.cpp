@@ -7,16 +7,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/text_encoding.hpp"
+#include "settings/field_values.hpp"
 #include "settings/ini_document.hpp"
+#include "settings/ini_file.hpp"
 #include "settings/profile_store.hpp"
-#include "settings/settings_io.hpp"
 #include "settings/settings_passes.hpp"
 #include "settings/settings_schema.hpp"
+#include "settings_session.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {
@@ -193,15 +196,15 @@ TEST(SettingsPropertyTest, OneParseLoadReadsWhatSingleReadsRead) {
     }
     EditorFields once;
     EditorFields single;
-    LoadSettings(once, actions, ini);
+    testing::LoadFile(once, actions, ini);
     LoadSettings(single, actions, SingleCalls(ini));
     ASSERT_EQ(once, single);
   }
 }
 
-// A document scanned piece by piece as its file is read, with the pieces ending anywhere (inside
-// a header, between CR and LF), finds what one opened on the whole file finds.
-TEST(SettingsPropertyTest, DocumentScannedInPiecesFindsWhatAWholeOneFinds) {
+// A document read piece by piece, with the pieces ending anywhere (inside a header, between CR
+// and LF, in a run of blanks), reads what one opened on the whole file reads.
+TEST(SettingsPropertyTest, DocumentReadInPiecesReadsWhatAWholeOneReads) {
   std::vector<IniKey> names;
   for (const SchemaRow& row : SettingsSchema()) {
     names.push_back({row.section, row.keyRead});
@@ -214,21 +217,26 @@ TEST(SettingsPropertyTest, DocumentScannedInPiecesFindsWhatAWholeOneFinds) {
       file.insert(0, "\xEF\xBB\xBF");
     }
     SCOPED_TRACE("file " + std::to_string(n) + ": " + ::testing::PrintToString(file));
-    IniDocument whole(file, keys);
+    const IniDocument whole(file, keys);
     IniDocument pieces(keys);
     for (std::size_t filled = 0; filled < file.size();) {
-      filled = std::min(file.size(), filled + 1 + dice.Below(dice.OneIn(2) ? 3 : 40));
-      pieces.Scan(std::string_view(file).substr(0, filled));
+      const std::span<char> room = pieces.Room();
+      const std::size_t got = std::min(
+          {file.size() - filled, room.size(), 1 + dice.Below(dice.OneIn(2) ? 3 : 40)});
+      std::copy_n(file.data() + filled, got, room.data());
+      filled += got;
+      if (!pieces.Took(got)) {
+        break;
+      }
     }
-    pieces.Finish(ByteBuffer::Copy(file));
+    pieces.Finish();
     for (const SchemaRow& row : SettingsSchema()) {
       ASSERT_EQ(pieces.Read(row.section, row.keyRead, row.defaultValue, row.capacity),
                 whole.Read(row.section, row.keyRead, row.defaultValue, row.capacity))
           << row.section << "/" << row.keyRead;
-      ASSERT_EQ(pieces.Write(row.section, row.keyRead, "9"), std::nullopt);
-      ASSERT_EQ(whole.Write(row.section, row.keyRead, "9"), std::nullopt);
     }
-    ASSERT_EQ(pieces.Render(), whole.Render());
+    EXPECT_TRUE(
+        pieces.Write(SettingsSchema()[0].section, SettingsSchema()[0].keyRead, "9").has_value());
   }
 }
 
@@ -249,17 +257,27 @@ TEST(SettingsPropertyTest, OneReplaceSaveWritesWhatSingleWritesWrite) {
       calls.bytes_ = file;
     }
     EditorFields fields;
-    LoadSettings(fields, actions, batch);
+    testing::LoadFile(fields, actions, batch);
     Edit(fields, dice);
 
-    const Status once = SaveSettings(fields, actions, batch);
+    // The save's pass over one document opened on the file, as the program's save runs it.
+    Result<IniFileContent> content = ReadIniFileToChange(batch, kNothingSaved);
+    ASSERT_TRUE(content);
+    IniDocument document(std::move(content.value().bytes), SchemaKeys(true));
+    const std::string before = calls.bytes_;
+    const Status once = SaveSettings(fields, actions, batch, document);
     const Status each = SaveSettings(fields, actions, batch, calls);
     ASSERT_EQ(once.has_value(), each.has_value()) << (once ? once->Describe() : each->Describe());
-    ASSERT_EQ(ReadBytes(batch), calls.bytes_);
+    if (once) {
+      ASSERT_EQ(calls.bytes_, before);  // a refused save writes nothing, one value at a time too
+      continue;
+    }
+    ASSERT_EQ(document.Render(), calls.bytes_);
+    ASSERT_FALSE(PutIniFileBack(batch, content.value().existed, document, kNothingSaved));
 
     // And the file reads back as the editor held it.
     EditorFields again;
-    LoadSettings(again, actions, batch);
+    testing::LoadFile(again, actions, batch);
     for (const SchemaRow& row : SettingsSchema()) {
       if (row.kind == FieldKind::kText) {
         ASSERT_EQ(again.*row.text, fields.*row.text) << row.label;
