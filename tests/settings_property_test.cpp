@@ -16,6 +16,7 @@
 #include "settings/field_values.hpp"
 #include "settings/ini_document.hpp"
 #include "settings/ini_file.hpp"
+#include "settings/ini_scan.hpp"
 #include "settings/profile_store.hpp"
 #include "settings/settings_passes.hpp"
 #include "settings/settings_schema.hpp"
@@ -213,6 +214,10 @@ TEST(SettingsPropertyTest, DocumentReadInPiecesReadsWhatAWholeOneReads) {
   Dice dice(4242);
   for (int n = 0; n < kFiles; ++n) {
     std::string file = RandomFile(dice);
+    if (dice.OneIn(3) && !file.starts_with("\xFF\xFE")) {
+      // A "[" after text and blanks on its line opens no section, wherever a piece ends.
+      file.insert(0, "x \t [Active Skill Layer]\r\nPickpocket=5\r\n");
+    }
     if (dice.OneIn(10)) {
       file.insert(0, "\xEF\xBB\xBF");
     }
@@ -237,6 +242,81 @@ TEST(SettingsPropertyTest, DocumentReadInPiecesReadsWhatAWholeOneReads) {
     }
     EXPECT_TRUE(
         pieces.Write(SettingsSchema()[0].section, SettingsSchema()[0].keyRead, "9").has_value());
+  }
+}
+
+// Every form of the header search this processor runs finds, from every place, the header lines
+// the plain byte-by-byte rule finds, in texts of a few hundred bytes where "[" falls anywhere in
+// and across the 128-byte blocks the vector forms test at once.
+TEST(SettingsPropertyTest, EveryFormOfTheHeaderSearchFindsEveryHeaderLine) {
+  const char* const bytes[] = {"[", "[", "x", " ", "\t", "\n", "\r", "="};
+  Dice dice(1357);
+  for (int n = 0; n < 300; ++n) {
+    std::string text;
+    const std::size_t size = dice.Below(600);
+    const bool sparse = dice.OneIn(2);  // mostly blocks without a "["
+    while (text.size() < size) {
+      text += sparse && !dice.OneIn(40) ? "a" : dice.Pick(bytes);
+    }
+    const std::size_t start = dice.OneIn(4) ? std::min<std::size_t>(3, text.size()) : 0;
+    SCOPED_TRACE(::testing::PrintToString(text));
+    for (std::size_t pos = start; pos <= text.size(); pos += 1 + dice.Below(20)) {
+      std::size_t expected = std::string_view::npos;
+      for (std::size_t at = pos; at < text.size(); ++at) {
+        std::size_t begin = at;
+        while (begin > start && (text[begin - 1] == ' ' || text[begin - 1] == '\t' ||
+                                 text[begin - 1] == '\v')) {
+          --begin;
+        }
+        if (text[at] == '[' && (begin == start || text[begin - 1] == '\n' ||
+                                text[begin - 1] == '\r')) {
+          expected = begin;
+          break;
+        }
+      }
+      for (const ini::BracketSearch& form : ini::BracketSearches()) {
+        ASSERT_EQ(form.next(text, start, pos), expected) << form.name << " from " << pos;
+      }
+    }
+  }
+}
+
+// The program's load of files larger than the pieces it reads, with what it wants at and across
+// their edges, in lines longer than a piece and after a megabyte of text without a header, loads
+// what one document opened on the whole file gives.
+TEST(SettingsPropertyTest, LargeFileLoadsAsAWholeDocumentReadsIt) {
+  constexpr std::size_t kPiece = std::size_t{256} * 1024;
+  const std::string game =
+      "[Active Skill Layer]\r\nPickpocket=12\r\nHealing=" + std::string(kPiece + 5, '7') +
+      "\r\n[hotkeys]\r\nsos_f6=13\r\n";
+  const auto filler = [](std::size_t size, std::string_view line) {
+    std::string text;
+    while (text.size() < size) {
+      text += line;
+    }
+    text.resize(size - 2);
+    return text + "\r\n";
+  };
+  const std::string cases[] = {
+      filler(kPiece - 3, "[Macro]\r\nline = cast 3\r\n") + game,
+      filler(kPiece - 1, "x\r\n") + "   \t" + game,
+      filler(kPiece, "[Macro]\r\n") + game,
+      filler(3 * kPiece + 17, "no header on this line\n") + game,
+      filler(kPiece - 20, "[Active Skill Layerx]\r\n") + std::string(kPiece, ' ') + game,
+      "\xEF\xBB\xBF" + filler(2 * kPiece, "[Macro]\r\n") + game + "[display]\r\nwidth=9\r\n",
+  };
+  ScratchDir dir;
+  const std::string ini = dir.File("zorvia.ini");
+  const ActionList actions = Actions();
+  for (const std::string& file : cases) {
+    SCOPED_TRACE(file.size());
+    WriteBytes(ini, file);
+    EditorFields streamed;
+    testing::LoadFile(streamed, actions, ini);
+    EditorFields whole;
+    LoadSettings(whole, actions, IniDocument(file, SchemaKeys(false)));
+    EXPECT_EQ(streamed, whole);
+    EXPECT_EQ(streamed.Text1, "12");
   }
 }
 
