@@ -186,9 +186,9 @@ void Load(benchmark::State& state, const FileSize& size, bool inPieces) {
 void LoadBesideOneRead(benchmark::State& state, const FileSize& size) { Load(state, size, false); }
 void LoadBesidePieces(benchmark::State& state, const FileSize& size) { Load(state, size, true); }
 
-// A read in pieces and the search for headers in each with the form of the search `search`
-// names, beside one read: what any reader of this format pays, since any header may open a
-// section it wants. Headers split between two pieces are not counted; the work is the same.
+// A read in pieces and the search of each for headers with the form of the search `search` names,
+// passing every header at the first byte of its name, beside one read: what any reader of this
+// format pays, since any header may open a section it wants.
 void Search(benchmark::State& state, const FileSize& size, const char* search) {
   const std::string path = FileFor(size);
   if (path.empty()) {
@@ -196,6 +196,7 @@ void Search(benchmark::State& state, const FileSize& size, const char* search) {
     return;
   }
   const auto buffer = std::make_unique_for_overwrite<char[]>(zorvia::bench::kPiece);
+  static const zorvia::ini::NameStarts kNoName;
   auto next = zorvia::ini::BracketSearches().front().next;
   for (const zorvia::ini::BracketSearch& form : zorvia::ini::BracketSearches()) {
     if (std::string_view(form.name) == search) {
@@ -205,14 +206,9 @@ void Search(benchmark::State& state, const FileSize& size, const char* search) {
   zorvia::bench::Paired(
       state,
       [&] {
-        std::size_t headers = 0;
         ReadInPieces(path, buffer.get(), [&](std::string_view piece) {
-          for (std::size_t at = next(piece, 0, 0); at != std::string_view::npos;
-               at = next(piece, 0, at + 1)) {
-            ++headers;
-          }
+          benchmark::DoNotOptimize(next(piece, 0, 0, kNoName));
         });
-        benchmark::DoNotOptimize(headers);
       },
       [&] {
         FileBytes bytes = ReadOnce(path);

@@ -23,7 +23,7 @@ using ini::IsAscii;
 using ini::IsBreak;
 using ini::Line;
 using ini::LineAt;
-using ini::NextBracketLine;
+using ini::NextHeaderLine;
 using ini::Parsed;
 using ini::ParseLine;
 using ini::SameName;
@@ -306,13 +306,14 @@ void IniDocument::Parse(std::string_view text, bool whole) {
       if (unfound == 0) {
         break;
       }
-      const std::size_t next = NextBracketLine(text, scan_.lineStart, pos);
+      // Most headers name sections nobody asked for: the search passes them at the first byte of
+      // their names.
+      const std::size_t next = NextHeaderLine(text, scan_.lineStart, pos, table_->firstBytes);
       if (next == std::string_view::npos) {
         pos = text.size();  // no header up to here; the next one may start further on
         break;
       }
       pos = next;
-      // Most headers name sections nobody asked for: their first byte is enough to pass them.
       std::size_t name = pos;
       while (text[name] != '[') {
         ++name;  // past the blanks before it

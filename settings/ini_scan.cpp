@@ -8,15 +8,17 @@
 #define ZORVIA_X86_SEARCHES 1
 #endif
 
-// The search for the next header line. A large file is mostly the lines of sections nobody asked
-// for, so a load spends its time here: the text is tested 128 bytes at a time for a "[", and only
-// the blocks that hold one are looked at byte by byte. The processor's widest vectors are chosen
+// The search for the next header line of a section that may be wanted. A large file is mostly the
+// lines of sections nobody asked for, so a load spends its time here: the text is tested 128 bytes
+// at a time for a "[", only the blocks that hold one are looked at byte by byte, and the headers of
+// other sections are passed inside the loop, at the first byte of their names. The processor's widest vectors are chosen
 // when the program runs, so one build serves every x86-64 machine.
 namespace zorvia::ini {
 namespace {
 
 // The start of the line of the "[" at `bracket` when only blanks come before it on its line.
-std::size_t HeaderLineOf(std::string_view text, std::size_t start, std::size_t bracket) {
+[[gnu::always_inline]] inline std::size_t HeaderLineOf(std::string_view text, std::size_t start,
+                                                   std::size_t bracket) {
   std::size_t begin = bracket;
   while (begin > start && IsBlank(text[begin - 1])) {
     --begin;
@@ -27,12 +29,33 @@ std::size_t HeaderLineOf(std::string_view text, std::size_t start, std::size_t b
   return std::string_view::npos;
 }
 
-// The header lines among the "[" of a block whose positions `mask` flags, from `base` on.
-std::size_t FirstHeaderIn(std::string_view text, std::size_t start, std::size_t base,
-                          std::uint64_t mask) {
+// The start of the line of the "[" at `bracket` when it is a header whose name may be wanted: its
+// first byte (after blanks) is one of `firstBytes`, or is not in the text yet.
+[[gnu::always_inline]] inline std::size_t WantedHeaderAt(std::string_view text, std::size_t start,
+                                                     std::size_t bracket,
+                                                     const NameStarts& firstBytes) {
+  const std::size_t begin = HeaderLineOf(text, start, bracket);
+  if (begin == std::string_view::npos) {
+    return begin;
+  }
+  std::size_t name = bracket + 1;
+  while (name < text.size() && IsBlank(text[name])) {
+    ++name;
+  }
+  if (name < text.size() &&
+      (IsBreak(text[name]) || !firstBytes.test(static_cast<unsigned char>(FoldByte(text[name]))))) {
+    return std::string_view::npos;
+  }
+  return begin;
+}
+
+// The first wanted header among the "[" of a block whose positions `mask` flags, from `base` on.
+[[gnu::always_inline]] inline std::size_t FirstHeaderIn(std::string_view text, std::size_t start,
+                                                    std::size_t base, std::uint64_t mask,
+                                                    const NameStarts& firstBytes) {
   while (mask != 0) {
-    const std::size_t begin =
-        HeaderLineOf(text, start, base + static_cast<std::size_t>(std::countr_zero(mask)));
+    const std::size_t begin = WantedHeaderAt(
+        text, start, base + static_cast<std::size_t>(std::countr_zero(mask)), firstBytes);
     if (begin != std::string_view::npos) {
       return begin;
     }
@@ -41,14 +64,15 @@ std::size_t FirstHeaderIn(std::string_view text, std::size_t start, std::size_t 
   return std::string_view::npos;
 }
 
-std::size_t NextPortable(std::string_view text, std::size_t start, std::size_t pos) {
+std::size_t NextPortable(std::string_view text, std::size_t start, std::size_t pos,
+                         const NameStarts& firstBytes) {
   while (pos < text.size()) {
     const void* found = std::memchr(text.data() + pos, '[', text.size() - pos);
     if (found == nullptr) {
       return std::string_view::npos;
     }
     const auto bracket = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    const std::size_t begin = HeaderLineOf(text, start, bracket);
+    const std::size_t begin = WantedHeaderAt(text, start, bracket, firstBytes);
     if (begin != std::string_view::npos) {
       return begin;
     }
@@ -65,7 +89,8 @@ constexpr std::size_t kBlock = 128;
 // each of its 64-byte halves by their bit masks; the last bytes go to the portable search.
 
 __attribute__((target("avx512bw"))) std::size_t NextAvx512(std::string_view text,
-                                                           std::size_t start, std::size_t pos) {
+                                                           std::size_t start, std::size_t pos,
+                                                           const NameStarts& firstBytes) {
   const __m512i bracket = _mm512_set1_epi8('[');
   for (; pos + kBlock <= text.size(); pos += kBlock) {
     const char* p = text.data() + pos;
@@ -74,16 +99,16 @@ __attribute__((target("avx512bw"))) std::size_t NextAvx512(std::string_view text
     if ((low | high) == 0) {
       continue;
     }
-    if (const std::size_t found = FirstHeaderIn(text, start, pos, low);
+    if (const std::size_t found = FirstHeaderIn(text, start, pos, low, firstBytes);
         found != std::string_view::npos) {
       return found;
     }
-    if (const std::size_t found = FirstHeaderIn(text, start, pos + 64, high);
+    if (const std::size_t found = FirstHeaderIn(text, start, pos + 64, high, firstBytes);
         found != std::string_view::npos) {
       return found;
     }
   }
-  return NextPortable(text, start, pos);
+  return NextPortable(text, start, pos, firstBytes);
 }
 
 __attribute__((target("avx2"))) std::uint64_t MaskAvx2(const char* p, __m256i bracket) {
@@ -95,7 +120,8 @@ __attribute__((target("avx2"))) std::uint64_t MaskAvx2(const char* p, __m256i br
 }
 
 __attribute__((target("avx2"))) std::size_t NextAvx2(std::string_view text, std::size_t start,
-                                                     std::size_t pos) {
+                                                     std::size_t pos,
+                                                     const NameStarts& firstBytes) {
   const __m256i bracket = _mm256_set1_epi8('[');
   for (; pos + kBlock <= text.size(); pos += kBlock) {
     const auto* p = reinterpret_cast<const __m256i*>(text.data() + pos);
@@ -109,13 +135,14 @@ __attribute__((target("avx2"))) std::size_t NextAvx2(std::string_view text, std:
     }
     for (std::size_t half = 0; half < kBlock; half += 64) {
       const std::size_t found =
-          FirstHeaderIn(text, start, pos + half, MaskAvx2(text.data() + pos + half, bracket));
+          FirstHeaderIn(text, start, pos + half,
+                        MaskAvx2(text.data() + pos + half, bracket), firstBytes);
       if (found != std::string_view::npos) {
         return found;
       }
     }
   }
-  return NextPortable(text, start, pos);
+  return NextPortable(text, start, pos, firstBytes);
 }
 
 std::uint64_t MaskSse2(const char* p, __m128i bracket) {
@@ -129,7 +156,8 @@ std::uint64_t MaskSse2(const char* p, __m128i bracket) {
   return mask;
 }
 
-std::size_t NextSse2(std::string_view text, std::size_t start, std::size_t pos) {
+std::size_t NextSse2(std::string_view text, std::size_t start, std::size_t pos,
+                     const NameStarts& firstBytes) {
   const __m128i bracket = _mm_set1_epi8('[');
   for (; pos + kBlock <= text.size(); pos += kBlock) {
     const auto* p = reinterpret_cast<const __m128i*>(text.data() + pos);
@@ -142,13 +170,14 @@ std::size_t NextSse2(std::string_view text, std::size_t start, std::size_t pos) 
     }
     for (std::size_t half = 0; half < kBlock; half += 64) {
       const std::size_t found =
-          FirstHeaderIn(text, start, pos + half, MaskSse2(text.data() + pos + half, bracket));
+          FirstHeaderIn(text, start, pos + half,
+                        MaskSse2(text.data() + pos + half, bracket), firstBytes);
       if (found != std::string_view::npos) {
         return found;
       }
     }
   }
-  return NextPortable(text, start, pos);
+  return NextPortable(text, start, pos, firstBytes);
 }
 
 #endif
@@ -185,9 +214,10 @@ std::span<const BracketSearch> BracketSearches() {
   return std::span<const BracketSearch>(searches.all).first(searches.count);
 }
 
-std::size_t NextBracketLine(std::string_view text, std::size_t start, std::size_t pos) {
+std::size_t NextHeaderLine(std::string_view text, std::size_t start, std::size_t pos,
+                           const NameStarts& firstBytes) {
   static const auto kNext = Available().all.front().next;
-  return kNext(text, start, pos);
+  return kNext(text, start, pos, firstBytes);
 }
 
 }  // namespace zorvia::ini

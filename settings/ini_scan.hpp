@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -159,17 +160,23 @@ struct Line {
   return line;
 }
 
+// The first bytes of names, ASCII letters in lower case, that a search for headers looks for.
+using NameStarts = std::bitset<256>;
+
 // The start of the next line at or after `pos` (a line start) whose first character other than
-// blanks is "[", or npos; `start` is where the file's text begins, after a byte-order mark. The
-// lines of sections nobody asked for are passed at the speed of a vector search (ini_scan.cpp).
-[[nodiscard]] std::size_t NextBracketLine(std::string_view text, std::size_t start,
-                                          std::size_t pos);
+// blanks is "[" and whose name, after blanks, starts with one of `firstBytes` (folded) or is not
+// in the text yet; or npos. `start` is where the file's text begins, after a byte-order mark. The
+// lines and headers of sections nobody asked for are passed at the speed of a vector search
+// (ini_scan.cpp).
+[[nodiscard]] std::size_t NextHeaderLine(std::string_view text, std::size_t start, std::size_t pos,
+                                         const NameStarts& firstBytes);
 
 // One form of that search: those the processor runs are listed widest first, the portable loop
-// last; NextBracketLine runs the first.
+// last; NextHeaderLine runs the first.
 struct BracketSearch {
   const char* name = nullptr;
-  std::size_t (*next)(std::string_view text, std::size_t start, std::size_t pos) = nullptr;
+  std::size_t (*next)(std::string_view text, std::size_t start, std::size_t pos,
+                      const NameStarts& firstBytes) = nullptr;
 };
 [[nodiscard]] std::span<const BracketSearch> BracketSearches();
 

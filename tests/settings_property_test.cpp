@@ -246,10 +246,11 @@ TEST(SettingsPropertyTest, DocumentReadInPiecesReadsWhatAWholeOneReads) {
 }
 
 // Every form of the header search this processor runs finds, from every place, the header lines
-// the plain byte-by-byte rule finds, in texts of a few hundred bytes where "[" falls anywhere in
-// and across the 128-byte blocks the vector forms test at once.
+// the plain byte-by-byte rule finds (with a name that may be wanted, or none yet), in texts of a
+// few hundred bytes where "[" falls anywhere in and across the 128-byte blocks the vector forms
+// test at once.
 TEST(SettingsPropertyTest, EveryFormOfTheHeaderSearchFindsEveryHeaderLine) {
-  const char* const bytes[] = {"[", "[", "x", " ", "\t", "\n", "\r", "="};
+  const char* const bytes[] = {"[", "[", "x", "a", " ", "\t", "\n", "\r", "="};
   Dice dice(1357);
   for (int n = 0; n < 300; ++n) {
     std::string text;
@@ -259,23 +260,31 @@ TEST(SettingsPropertyTest, EveryFormOfTheHeaderSearchFindsEveryHeaderLine) {
       text += sparse && !dice.OneIn(40) ? "a" : dice.Pick(bytes);
     }
     const std::size_t start = dice.OneIn(4) ? std::min<std::size_t>(3, text.size()) : 0;
+    ini::NameStarts wanted;
+    wanted.set('a', !dice.OneIn(3));
+    wanted.set('x', dice.OneIn(2));
+    wanted.set('[', dice.OneIn(2));
     SCOPED_TRACE(::testing::PrintToString(text));
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v'; };
     for (std::size_t pos = start; pos <= text.size(); pos += 1 + dice.Below(20)) {
       std::size_t expected = std::string_view::npos;
-      for (std::size_t at = pos; at < text.size(); ++at) {
+      for (std::size_t at = pos; at < text.size() && expected == std::string_view::npos; ++at) {
         std::size_t begin = at;
-        while (begin > start && (text[begin - 1] == ' ' || text[begin - 1] == '\t' ||
-                                 text[begin - 1] == '\v')) {
+        while (begin > start && blank(text[begin - 1])) {
           --begin;
         }
-        if (text[at] == '[' && (begin == start || text[begin - 1] == '\n' ||
-                                text[begin - 1] == '\r')) {
+        std::size_t name = at + 1;
+        while (name < text.size() && blank(text[name])) {
+          ++name;
+        }
+        if (text[at] == '[' &&
+            (begin == start || text[begin - 1] == '\n' || text[begin - 1] == '\r') &&
+            (name == text.size() || wanted.test(static_cast<unsigned char>(text[name])))) {
           expected = begin;
-          break;
         }
       }
       for (const ini::BracketSearch& form : ini::BracketSearches()) {
-        ASSERT_EQ(form.next(text, start, pos), expected) << form.name << " from " << pos;
+        ASSERT_EQ(form.next(text, start, pos, wanted), expected) << form.name << " from " << pos;
       }
     }
   }
