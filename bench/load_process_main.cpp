@@ -15,8 +15,8 @@
 
 extern char** environ;  // NOLINT(*-avoid-non-const-global-variables): the C library's own
 
-// The editor's load as a whole process, beside its floor, a process that reads the file once. Also makes the
-// generated settings files they read, and times the two in pairs:
+// The editor's load as a whole process, beside its floor, a process that reads the file once. Also
+// makes the generated settings files they read, and times the two in pairs:
 //   zorvia-bench-load-process make BYTES PATH | load PATH | read PATH | pairs RUNS PATH JSON
 // `pairs` starts the two modes one after the other RUNS times, which goes first changing every
 // pair, so that each pair meets the same state of the machine (a run of one program after the

@@ -171,10 +171,9 @@ void Load(benchmark::State& state, const FileSize& size, bool inPieces) {
       },
       [&] {
         if (inPieces) {
-          benchmark::DoNotOptimize(
-              ReadInPieces(path, buffer.get(), [](std::string_view piece) {
-                benchmark::DoNotOptimize(piece.data());
-              }));
+          benchmark::DoNotOptimize(ReadInPieces(path, buffer.get(), [](std::string_view piece) {
+            benchmark::DoNotOptimize(piece.data());
+          }));
         } else {
           FileBytes bytes = ReadOnce(path);
           benchmark::DoNotOptimize(bytes.data.get());
@@ -269,9 +268,12 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond)
           ->UseManualTime();
     }
-    // Every form of the header search this processor runs, the program's own first.
+    // The program's header search, and at 1 MiB every other form this processor runs.
     for (const zorvia::ini::BracketSearch& form : zorvia::ini::BracketSearches()) {
       const bool own = &form == zorvia::ini::BracketSearches().data();
+      if (!own && std::string_view(size.name) != "1MiB") {
+        continue;
+      }
       benchmark::RegisterBenchmark(
           (std::string(own ? "Search" : "Search-") + (own ? "" : form.name) + "/" + size.name)
               .c_str(),

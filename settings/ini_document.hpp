@@ -132,7 +132,7 @@ class IniDocument {
     std::size_t pos = 0;
     std::size_t current = std::string_view::npos;  // the section whose lines are read
     std::size_t unfound = 0;                       // sections asked for not found yet
-    std::size_t lineStart = 0;  // where a line may start with nothing before it
+    std::size_t lineStart = 0;                     // where a line may start with nothing before it
   };
 
   void Settle(std::string_view head);  // the encoding, from the file's first bytes

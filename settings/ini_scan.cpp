@@ -11,14 +11,14 @@
 // The search for the next header line of a section that may be wanted. A large file is mostly the
 // lines of sections nobody asked for, so a load spends its time here: the text is tested 128 bytes
 // at a time for a "[", only the blocks that hold one are looked at byte by byte, and the headers of
-// other sections are passed inside the loop, at the first byte of their names. The processor's widest vectors are chosen
-// when the program runs, so one build serves every x86-64 machine.
+// other sections are passed inside the loop, at the first byte of their names. The processor's
+// widest vectors are chosen when the program runs, so one build serves every x86-64 machine.
 namespace zorvia::ini {
 namespace {
 
 // The start of the line of the "[" at `bracket` when only blanks come before it on its line.
 [[gnu::always_inline]] inline std::size_t HeaderLineOf(std::string_view text, std::size_t start,
-                                                   std::size_t bracket) {
+                                                       std::size_t bracket) {
   std::size_t begin = bracket;
   while (begin > start && IsBlank(text[begin - 1])) {
     --begin;
@@ -32,8 +32,8 @@ namespace {
 // The start of the line of the "[" at `bracket` when it is a header whose name may be wanted: its
 // first byte (after blanks) is one of `firstBytes`, or is not in the text yet.
 [[gnu::always_inline]] inline std::size_t WantedHeaderAt(std::string_view text, std::size_t start,
-                                                     std::size_t bracket,
-                                                     const NameStarts& firstBytes) {
+                                                         std::size_t bracket,
+                                                         const NameStarts& firstBytes) {
   const std::size_t begin = HeaderLineOf(text, start, bracket);
   if (begin == std::string_view::npos) {
     return begin;
@@ -51,8 +51,8 @@ namespace {
 
 // The first wanted header among the "[" of a block whose positions `mask` flags, from `base` on.
 [[gnu::always_inline]] inline std::size_t FirstHeaderIn(std::string_view text, std::size_t start,
-                                                    std::size_t base, std::uint64_t mask,
-                                                    const NameStarts& firstBytes) {
+                                                        std::size_t base, std::uint64_t mask,
+                                                        const NameStarts& firstBytes) {
   while (mask != 0) {
     const std::size_t begin = WantedHeaderAt(
         text, start, base + static_cast<std::size_t>(std::countr_zero(mask)), firstBytes);
@@ -88,8 +88,8 @@ constexpr std::size_t kBlock = 128;
 // Each form: while a whole block is left, skip it when it holds no "[", else look at the "[" of
 // each of its 64-byte halves by their bit masks; the last bytes go to the portable search.
 
-__attribute__((target("avx512bw"))) std::size_t NextAvx512(std::string_view text,
-                                                           std::size_t start, std::size_t pos,
+__attribute__((target("avx512bw"))) std::size_t NextAvx512(std::string_view text, std::size_t start,
+                                                           std::size_t pos,
                                                            const NameStarts& firstBytes) {
   const __m512i bracket = _mm512_set1_epi8('[');
   for (; pos + kBlock <= text.size(); pos += kBlock) {
@@ -125,18 +125,17 @@ __attribute__((target("avx2"))) std::size_t NextAvx2(std::string_view text, std:
   const __m256i bracket = _mm256_set1_epi8('[');
   for (; pos + kBlock <= text.size(); pos += kBlock) {
     const auto* p = reinterpret_cast<const __m256i*>(text.data() + pos);
-    const __m256i any = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(p), bracket),
-                        _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 1), bracket)),
-        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(p + 2), bracket),
-                        _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 3), bracket)));
+    const __m256i any =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(p), bracket),
+                                        _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 1), bracket)),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(p + 2), bracket),
+                                        _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 3), bracket)));
     if (_mm256_testz_si256(any, any) != 0) {
       continue;
     }
     for (std::size_t half = 0; half < kBlock; half += 64) {
-      const std::size_t found =
-          FirstHeaderIn(text, start, pos + half,
-                        MaskAvx2(text.data() + pos + half, bracket), firstBytes);
+      const std::size_t found = FirstHeaderIn(
+          text, start, pos + half, MaskAvx2(text.data() + pos + half, bracket), firstBytes);
       if (found != std::string_view::npos) {
         return found;
       }
@@ -147,11 +146,11 @@ __attribute__((target("avx2"))) std::size_t NextAvx2(std::string_view text, std:
 
 std::uint64_t MaskSse2(const char* p, __m128i bracket) {
   std::uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    mask |= std::uint64_t{static_cast<std::uint16_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bracket)))}
-            << (16 * i);
+    mask |=
+        std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bracket)))}
+        << (16 * i);
   }
   return mask;
 }
@@ -169,9 +168,8 @@ std::size_t NextSse2(std::string_view text, std::size_t start, std::size_t pos,
       continue;
     }
     for (std::size_t half = 0; half < kBlock; half += 64) {
-      const std::size_t found =
-          FirstHeaderIn(text, start, pos + half,
-                        MaskSse2(text.data() + pos + half, bracket), firstBytes);
+      const std::size_t found = FirstHeaderIn(
+          text, start, pos + half, MaskSse2(text.data() + pos + half, bracket), firstBytes);
       if (found != std::string_view::npos) {
         return found;
       }

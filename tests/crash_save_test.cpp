@@ -15,8 +15,8 @@
 
 #include "catalogues/action_list.hpp"
 #include "platform/files.hpp"
-#include "settings_session.hpp"
 #include "settings/settings_schema.hpp"
+#include "settings_session.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {

@@ -226,8 +226,8 @@ TEST(SettingsPropertyTest, DocumentReadInPiecesReadsWhatAWholeOneReads) {
     IniDocument pieces(keys);
     for (std::size_t filled = 0; filled < file.size();) {
       const std::span<char> room = pieces.Room();
-      const std::size_t got = std::min(
-          {file.size() - filled, room.size(), 1 + dice.Below(dice.OneIn(2) ? 3 : 40)});
+      const std::size_t got =
+          std::min({file.size() - filled, room.size(), 1 + dice.Below(dice.OneIn(2) ? 3 : 40)});
       std::copy_n(file.data() + filled, got, room.data());
       filled += got;
       if (!pieces.Took(got)) {
