@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/text_encoding.hpp"
+#include "settings/ini_encoding.hpp"
 #include "settings/ini_keys.hpp"
 #include "settings/ini_line.hpp"
 #include "settings/ini_scan.hpp"
@@ -18,6 +19,8 @@
 namespace zorvia {
 namespace {
 
+using ini::CutBytes;
+using ini::CutCodePoints;
 using ini::FindBreak;
 using ini::IsAscii;
 using ini::IsBreak;
@@ -29,69 +32,7 @@ using ini::ParseLine;
 using ini::SameName;
 using ini::TrimBlanks;
 using ini::ValueOf;
-
-// At most `capacity - 1` characters: bytes of ANSI text, code points of UTF-8 text.
-std::string_view CutBytes(std::string_view text, std::size_t capacity) {
-  return text.substr(0, capacity == 0 ? 0 : capacity - 1);
-}
-
-std::string CutCodePoints(std::string text, std::size_t capacity) {
-  std::size_t characters = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    const bool starts = (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
-    if (starts && ++characters == capacity) {
-      text.resize(pos);
-      return text;
-    }
-  }
-  if (capacity == 0) {
-    text.clear();
-  }
-  return text;
-}
-
-// Why `text` cannot stand in an ANSI file, past the checks every encoding shares.
-std::optional<std::string> WhyNotAnsi(std::string_view text) {
-  // Every code page holds ASCII as it is: the game's values need no decoding to be checked.
-  if (IsAscii(text) || Utf8ToAnsi(text)) {
-    return std::nullopt;
-  }
-  // Name the first character the code page lacks.
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t length = PieceLength(text, pos);
-    const std::string_view piece = text.substr(pos, length);
-    if (!Utf8ToAnsi(piece)) {
-      const auto code = CodePointOf(piece);
-      if (!code) {
-        break;
-      }
-      char number[16] = {};
-      (void)std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(*code));
-      return "it contains a character (" + std::string(piece) + ", " + number +
-             ") that zorvia.ini cannot hold";
-    }
-    pos += length;
-  }
-  return "it is not valid UTF-8 text";
-}
-
-// `utf8` in the file's encoding, or nothing when the encoding lacks one of its characters.
-std::optional<std::string> EncodeFor(std::string_view utf8, bool utf16) {
-  if (IsAscii(utf8)) {
-    return std::string(utf8);  // the same in every encoding
-  }
-  if (utf16) {
-    return IsValidUtf8(utf8) ? std::optional<std::string>(utf8) : std::nullopt;
-  }
-  return Utf8ToAnsi(utf8);
-}
-
-ini::NameEncoding NamesIn(bool utf16) {
-  if (utf16) {
-    return [](std::string_view utf8) { return EncodeFor(utf8, true); };
-  }
-  return [](std::string_view utf8) { return EncodeFor(utf8, false); };
-}
+using ini::WhyNotAnsi;
 
 std::string Joined(std::span<const std::string_view> pieces) {
   std::size_t size = 0;
@@ -144,20 +85,6 @@ struct IniDocument::Output {
   }
 };
 
-IniKeys::IniKeys(std::span<const IniKey> keys) : keys_(keys.begin(), keys.end()) {}
-
-std::shared_ptr<const IniKeyTable> IniKeys::Ansi() const {
-  std::call_once(ansiOnce_,
-                 [this] { ansi_ = std::make_shared<const IniKeyTable>(keys_, NamesIn(false)); });
-  return ansi_;
-}
-
-std::shared_ptr<const IniKeyTable> IniKeys::Utf16() const {
-  std::call_once(utf16Once_,
-                 [this] { utf16_ = std::make_shared<const IniKeyTable>(keys_, NamesIn(true)); });
-  return utf16_;
-}
-
 void IniDocument::Settle(std::string_view head) {
   utf16_ = head.starts_with(kUtf16Mark);
   if (!utf16_ && head.starts_with(kUtf16BigEndianMark)) {
@@ -197,7 +124,7 @@ void IniDocument::Complete(ByteBuffer bytes) {
 
 IniDocument::IniDocument(ByteBuffer bytes, std::span<const IniKey> keys) {
   Settle(bytes.view());
-  Open(std::make_shared<const IniKeyTable>(keys, NamesIn(utf16_)));
+  Open(std::make_shared<const IniKeyTable>(keys, utf16_ ? ini::EncodeUtf16 : ini::EncodeAnsi));
   Complete(std::move(bytes));
 }
 
@@ -375,30 +302,11 @@ void IniDocument::Parse(std::string_view text, bool whole) {
 }
 
 std::optional<std::string> IniDocument::Encode(std::string_view utf8) const {
-  return EncodeFor(utf8, utf16_);
+  return ini::EncodeFor(utf8, utf16_);
 }
 
 std::string IniDocument::Decode(std::string_view text) const {
-  if (IsAscii(text)) {
-    return std::string(text);
-  }
-  if (!utf16_) {
-    return AnsiToUtf8(text);
-  }
-  // The 8-bit form of a UTF-16 file is UTF-8 but for lone surrogate halves, shown as U+FFFD.
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t length = PieceLength(text, pos);
-    const std::string_view piece = text.substr(pos, length);
-    if (CodePointOf(piece)) {
-      out.append(piece);
-    } else {
-      out.append("\xEF\xBF\xBD");
-    }
-    pos += length;
-  }
-  return out;
+  return ini::DecodeText(text, utf16_);
 }
 
 std::optional<std::size_t> IniDocument::FindKey(std::string_view section,

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,37 +10,9 @@
 #include <vector>
 
 #include "core/byte_buffer.hpp"
+#include "settings/ini_keys.hpp"
 
 namespace zorvia {
-
-// A section and key a document is opened for. Names are UTF-8.
-struct IniKey {
-  std::string_view section;
-  std::string_view key;
-};
-
-struct IniKeyTable;
-
-// The names documents are opened for, matched and grouped once for either encoding of the file.
-// A pass that opens documents again and again for the same names (every load and save) makes
-// them once and shares them. Each encoding's table is made when a document first needs it, so a
-// process that opens only ANSI files never makes the other. The names are kept as views: they
-// must outlive the key set.
-class IniKeys {
- public:
-  explicit IniKeys(std::span<const IniKey> keys);
-
- private:
-  friend class IniDocument;
-  [[nodiscard]] std::shared_ptr<const IniKeyTable> Ansi() const;
-  [[nodiscard]] std::shared_ptr<const IniKeyTable> Utf16() const;
-
-  std::vector<IniKey> keys_;
-  mutable std::once_flag ansiOnce_;
-  mutable std::once_flag utf16Once_;
-  mutable std::shared_ptr<const IniKeyTable> ansi_;
-  mutable std::shared_ptr<const IniKeyTable> utf16_;
-};
 
 // The content of one INI file, parsed once, with writes applied in memory.
 //

@@ -55,6 +55,43 @@ bool Edited(const SchemaRow& row, const EditorFields& fields, const StoredSettin
                SavedValue(row, stored.fields, actions, iniPath));
 }
 
+// Whether the player's value for `row` and the file's new one save the same: both made the same
+// change.
+bool SameChange(const SchemaRow& row, const EditorFields& fields, const StoredSettings& stored,
+                const IniDocument& document, const ActionList& actions,
+                const std::string& iniPath) {
+  EditorFields theirs = stored.fields;
+  LoadValue(row, AsLoaded(document, true, row), theirs, actions);
+  return Same(SavedValue(row, fields, actions, iniPath), SavedValue(row, theirs, actions, iniPath));
+}
+
+enum class Merge {
+  kWrite,     // the player's value goes into the file
+  kKeepFile,  // the file's value stays, and the window shows it
+  kLeave,     // the entry stays byte for byte as it is
+  kAsk,       // the player chooses, once for all such settings
+};
+
+// What a save does with one setting, by the merge table of the README: whether the player changed
+// it, whether the file changed it since it was read (and whether to the same), whether its entry
+// is longer than the field holds, and the player's answer when one was asked for.
+Merge MergeOf(bool edited, bool changedInFile, bool cut, bool sameChange,
+              std::optional<ConflictAnswer> answered) {
+  if (!edited && changedInFile) {
+    return Merge::kKeepFile;
+  }
+  if (edited && changedInFile && !sameChange) {
+    if (!answered) {
+      return Merge::kAsk;
+    }
+    return *answered == ConflictAnswer::kKeepMine ? Merge::kWrite : Merge::kKeepFile;
+  }
+  if (!edited && cut) {
+    return Merge::kLeave;
+  }
+  return Merge::kWrite;
+}
+
 }  // namespace
 
 StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& actions,
@@ -97,32 +134,27 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
     std::bitset<kSchemaRowCount> conflicting;
     for (std::size_t i = 0; i < schema.size(); ++i) {
       const SchemaRow& row = schema[i];
+      const bool edited = Edited(row, fields, stored, actions, iniPath);
       const bool changedInFile = document.Read(row.section, row.keyWritten, row.defaultValue,
                                                kWhole) != stored.values.at(i);
-      bool keepFile = false;
-      if (!Edited(row, fields, stored, actions, iniPath)) {
-        keepFile = changedInFile;
-        written[i] = !changedInFile && !stored.cut.at(i);
-      } else if (!changedInFile) {
-        written[i] = true;
-      } else {
-        EditorFields theirs = stored.fields;
-        LoadValue(row, AsLoaded(document, true, row), theirs, actions);
-        if (Same(SavedValue(row, fields, actions, iniPath),
-                 SavedValue(row, theirs, actions, iniPath))) {
-          written[i] = true;  // both made the same change
-        } else if (asked[i]) {
-          written[i] = answer == ConflictAnswer::kKeepMine;
-          keepFile = !written[i];
-        } else {
+      const bool sameChange =
+          edited && changedInFile && SameChange(row, fields, stored, document, actions, iniPath);
+      switch (MergeOf(edited, changedInFile, stored.cut.at(i), sameChange,
+                      asked[i] ? std::optional(answer) : std::nullopt)) {
+        case Merge::kWrite:
+          written[i] = true;
+          break;
+        case Merge::kKeepFile:
+          LoadValue(row, AsLoaded(document, true, row), shown, actions);
+          break;
+        case Merge::kLeave:
+          break;
+        case Merge::kAsk:
           conflicting[i] = true;
           if (conflicts.empty() || conflicts.back() != row.label) {
             conflicts.emplace_back(row.label);  // a swatch's three entries are one setting
           }
-        }
-      }
-      if (keepFile) {
-        LoadValue(row, AsLoaded(document, true, row), shown, actions);
+          break;
       }
     }
 
