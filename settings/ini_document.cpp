@@ -311,11 +311,36 @@ std::string IniDocument::Decode(std::string_view text) const {
 
 std::optional<std::size_t> IniDocument::FindKey(std::string_view section,
                                                 std::string_view key) const {
-  const auto sectionIndex = table_->FindSection(section);
+  // The passes read and write in the schema's order: the section of the last lookup, and its key
+  // and the one after, are tried first, by the exact bytes the table holds.
+  const std::string_view trimmedSection = TrimBlanks(section);
+  const std::string_view trimmedKey = TrimBlanks(key);
+  std::optional<std::size_t> sectionIndex;
+  if (lastKey_ < table_->keys.size() &&
+      table_->sections[table_->keys[lastKey_].section].name == trimmedSection &&
+      IsAscii(trimmedSection)) {
+    sectionIndex = table_->keys[lastKey_].section;
+  } else {
+    sectionIndex = table_->FindSection(section);
+  }
   if (!sectionIndex) {
     return std::nullopt;
   }
-  return table_->FindKey(*sectionIndex, key);
+  std::optional<std::size_t> keyIndex;
+  const IniKeyTable::Section& owner = table_->sections[*sectionIndex];
+  for (const std::size_t tried : {lastKey_, lastKey_ + 1}) {
+    if (tried >= owner.firstKey && tried < owner.endKey && table_->keys[tried].name == trimmedKey) {
+      keyIndex = tried;
+      break;
+    }
+  }
+  if (!keyIndex || !IsAscii(trimmedKey)) {
+    keyIndex = table_->FindKey(*sectionIndex, key);
+  }
+  if (keyIndex) {
+    lastKey_ = *keyIndex;
+  }
+  return keyIndex;
 }
 
 std::string_view IniDocument::ValueText(const KeyState& state) const {

@@ -140,6 +140,9 @@ class IniDocument {
   std::size_t start_ = 0;  // after a byte-order mark
   std::string_view lineBreak_ = "\r\n";
   std::vector<std::size_t> appended_;  // sections added at the end of the file, in order
+  // The key of the last lookup, where the next one is tried first. Lookups change it, so a document
+  // is read from one thread at a time.
+  mutable std::size_t lastKey_ = std::string_view::npos;
 };
 
 }  // namespace zorvia

@@ -9,11 +9,14 @@
 
 namespace zorvia {
 
-IniDocument ReadIniDocument(const std::string& path, const IniKeys& keys) {
+IniDocument ReadIniDocument(const std::string& path, const IniKeys& keys, os::FileStamp* stamp) {
   IniDocument document(keys);
   const os::ReadOutcome file = os::StreamFile(path, [&document](std::size_t got) {
     return got == 0 || document.Took(got) ? document.Room() : std::span<char>();
   });
+  if (stamp != nullptr) {
+    *stamp = file.stamp;
+  }
   if (!file.ok) {
     return {ByteBuffer(), keys};
   }

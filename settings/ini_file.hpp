@@ -18,7 +18,9 @@ class IniKeys;
 // The values of `keys` in the file at `path`, read a piece at a time (IniDocument's streamed
 // read), for reading only; a missing or unreadable file opens as empty, so that every read gives
 // its default.
-[[nodiscard]] IniDocument ReadIniDocument(const std::string& path, const IniKeys& keys);
+// Given `stamp`, it receives the stamp of the file read, taken from the file held open.
+[[nodiscard]] IniDocument ReadIniDocument(const std::string& path, const IniKeys& keys,
+                                          os::FileStamp* stamp = nullptr);
 
 // The file's bytes for changing values, and whether the file is there.
 struct IniFileContent {

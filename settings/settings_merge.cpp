@@ -97,9 +97,7 @@ Merge MergeOf(bool edited, bool changedInFile, bool cut, bool sameChange,
 StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& actions,
                                       const std::string& iniPath) {
   StoredSettings stored;
-  const os::PinnedStamp pin(iniPath);
-  stored.stamp = pin.stamp();
-  const IniDocument document = ReadIniDocument(iniPath, SchemaKeys(false));
+  const IniDocument document = ReadIniDocument(iniPath, SchemaKeys(false), &stored.stamp);
   LoadSettings(fields, actions, document);
   stored.fields = fields;
   for (std::size_t i = 0; i < kSchemaRowCount; ++i) {
