@@ -11,6 +11,7 @@
 #include "settings/field_values.hpp"
 #include "settings/ini_document.hpp"
 #include "settings/ini_file.hpp"
+#include "settings/ini_scan.hpp"
 #include "settings/settings_passes.hpp"
 
 namespace zorvia {
@@ -32,10 +33,13 @@ std::string_view KeyOf(const SchemaRow& row, bool written) {
 // Row `i` of `stored` as `document` holds it now.
 void Remember(const IniDocument& document, bool written, std::size_t i, StoredSettings& stored) {
   const SchemaRow& row = SettingsSchema()[i];
-  stored.values.at(i) = document.Read(row.section, KeyOf(row, written), row.defaultValue, kWhole);
-  stored.cut.at(i) =
-      document.Read(row.section, KeyOf(row, written), row.defaultValue, row.capacity).size() !=
-      stored.values.at(i).size();
+  const std::string& value = stored.values.at(i) =
+      document.Read(row.section, KeyOf(row, written), row.defaultValue, kWhole);
+  // An ASCII value is cut by bytes in every encoding; any other as a read cuts it.
+  stored.cut.at(i) = ini::IsAscii(value) ? value.size() + 1 > std::max<std::size_t>(row.capacity, 1)
+                                         : document.Read(row.section, KeyOf(row, written),
+                                                         row.defaultValue, row.capacity)
+                                                   .size() != value.size();
 }
 
 // The value the field receives from an entry, as a load cuts it.
