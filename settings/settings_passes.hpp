@@ -77,11 +77,4 @@ template <SettingsDocument Document>
   return std::nullopt;
 }
 
-// All 57 rows.
-template <SettingsDocument Document>
-[[nodiscard]] Status SaveSettings(const EditorFields& fields, const ActionList& actions,
-                                  const std::string& iniPath, Document& document) {
-  return SaveRows(fields, actions, iniPath, document, std::bitset<kSchemaRowCount>().set());
-}
-
 }  // namespace zorvia

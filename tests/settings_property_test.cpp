@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -25,6 +26,9 @@
 
 namespace zorvia {
 namespace {
+
+// A save of every row, as the first save of a file writes it.
+const std::bitset<kSchemaRowCount> kEveryRow = std::bitset<kSchemaRowCount>().set();
 
 using testing::ReadBytes;
 using testing::ScratchDir;
@@ -354,8 +358,8 @@ TEST(SettingsPropertyTest, OneReplaceSaveWritesWhatSingleWritesWrite) {
     ASSERT_TRUE(content);
     IniDocument document(std::move(content.value().bytes), SchemaKeys(true));
     const std::string before = calls.bytes_;
-    const Status once = SaveSettings(fields, actions, batch, document);
-    const Status each = SaveSettings(fields, actions, batch, calls);
+    const Status once = SaveRows(fields, actions, batch, document, kEveryRow);
+    const Status each = SaveRows(fields, actions, batch, calls, kEveryRow);
     ASSERT_EQ(once.has_value(), each.has_value()) << (once ? once->Describe() : each->Describe());
     if (once) {
       ASSERT_EQ(calls.bytes_, before);  // a refused save writes nothing, one value at a time too

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -18,6 +19,9 @@
 
 namespace zorvia {
 namespace {
+
+// A save of every row, as the first save of a file writes it.
+const std::bitset<kSchemaRowCount> kEveryRow = std::bitset<kSchemaRowCount>().set();
 
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -204,7 +208,7 @@ TEST_F(SettingsIoTest, UnknownHotkeyValueIsKeptAndSavedBackUnchanged) {
     EXPECT_EQ(fields_.Combo6, (HotkeyField{-1, value, value}));
 
     store_.writes.clear();
-    ASSERT_FALSE(SaveSettings(fields_, actions_, "zorvia.ini", store_));
+    ASSERT_FALSE(SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow));
     EXPECT_EQ(store_.writes.at(30), (Call{"hotkeys", "sos_shiftf7", value}));
   }
 }
@@ -224,7 +228,7 @@ TEST_F(SettingsIoTest, ColourComponentsComposeTheSwatchTheWayTheGameStoresThem) 
   EXPECT_EQ(fields_.Command8[0], 0x000000FFU);  // drawn red
   EXPECT_EQ(fields_.Command8[6], 0x00123456U);
 
-  ASSERT_FALSE(SaveSettings(fields_, actions_, "zorvia.ini", store_));
+  ASSERT_FALSE(SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow));
   const std::vector<Call> swatch6(store_.writes.end() - 3, store_.writes.end());
   EXPECT_THAT(swatch6, ElementsAreArray({Call{"Chat Colours", "colour6_red", " 18"},
                                          Call{"Chat Colours", "colour6_green", " 52"},
@@ -268,7 +272,7 @@ TEST_F(SettingsIoTest, SaveWritesAll57EntriesInOrderAndForm) {
   fields_.Combo8 = {-1, "2000", "2000"};  // kept from the last load
   fields_.Command8 = {0x000000, 0xFFFFFF, 0x0000FF, 0xFF0000, 0x00FF00, 0x010203, 0x80FFFF};
 
-  ASSERT_FALSE(SaveSettings(fields_, actions_, "zorvia.ini", store_));
+  ASSERT_FALSE(SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow));
   const std::string skill = "Active Skill Layer";
   const std::vector<Call> expected = {{"display", "clearview", " 1"},
                                       {skill, "pickpocket", "v0"},
@@ -333,7 +337,7 @@ TEST_F(SettingsIoTest, SaveWritesAll57EntriesInOrderAndForm) {
 TEST_F(SettingsIoTest, HotkeyTextIsSavedAsTheEntryItNamesOrRefusesTheSaveBeforeAnyWrite) {
   LoadSettings(fields_, actions_, store_);
   fields_.Combo4 = {-1, "Fireblast", ""};
-  const Status refused = SaveSettings(fields_, actions_, "zorvia.ini", store_);
+  const Status refused = SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->what,
             "Nothing was saved: the Shift-F6 box holds \"Fireblast\", which is the name of no "
@@ -345,7 +349,7 @@ TEST_F(SettingsIoTest, HotkeyTextIsSavedAsTheEntryItNamesOrRefusesTheSaveBeforeA
   twoFires[1].name = "Fire";
   twoFires[2].name = "FIRE";
   fields_.Combo4 = {-1, "fire", ""};
-  const Status ambiguous = SaveSettings(fields_, twoFires, "zorvia.ini", store_);
+  const Status ambiguous = SaveRows(fields_, twoFires, "zorvia.ini", store_, kEveryRow);
   ASSERT_TRUE(ambiguous);
   EXPECT_EQ(ambiguous->what,
             "Nothing was saved: the Shift-F6 box holds \"fire\", which could be \"Fire\" or "
@@ -354,20 +358,20 @@ TEST_F(SettingsIoTest, HotkeyTextIsSavedAsTheEntryItNamesOrRefusesTheSaveBeforeA
 
   // A name typed in another letter case is its entry's.
   fields_.Combo4 = {-1, "skill 6", ""};
-  ASSERT_FALSE(SaveSettings(fields_, actions_, "zorvia.ini", store_));
+  ASSERT_FALSE(SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow));
   EXPECT_EQ(store_.writes.at(28), (Call{"hotkeys", "sos_shiftf6", " 1030"}));
   store_.writes.clear();
 
   // A kept value that the player has since edited is typed text like any other.
   fields_.Combo4 = {-1, "20001", "2000"};
-  EXPECT_TRUE(SaveSettings(fields_, actions_, "zorvia.ini", store_));
+  EXPECT_TRUE(SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow));
   EXPECT_TRUE(store_.writes.empty());
 }
 
 TEST_F(SettingsIoTest, TextTheFileCannotHoldRefusesTheSaveBeforeAnyWrite) {
   LoadSettings(fields_, actions_, store_);
   fields_.Text24 = "5\r\n[hotkeys]";
-  const Status refused = SaveSettings(fields_, actions_, "zorvia.ini", store_);
+  const Status refused = SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow);
   ASSERT_TRUE(refused);
   EXPECT_THAT(refused->what, HasSubstr("Current screenshot number"));
   EXPECT_TRUE(store_.writes.empty());
@@ -376,7 +380,7 @@ TEST_F(SettingsIoTest, TextTheFileCannotHoldRefusesTheSaveBeforeAnyWrite) {
 TEST_F(SettingsIoTest, FailedWriteStopsTheSaveAndIsReturned) {
   LoadSettings(fields_, actions_, store_);
   store_.failAtWrite = 3;
-  const Status failed = SaveSettings(fields_, actions_, "/games/zorvia/zorvia.ini", store_);
+  const Status failed = SaveRows(fields_, actions_, "/games/zorvia/zorvia.ini", store_, kEveryRow);
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->path, "/games/zorvia/zorvia.ini");
   EXPECT_EQ(failed->reason, "No space left on device");
