@@ -149,9 +149,10 @@ constexpr std::size_t kPiece = std::size_t{256} * 1024;
 }  // namespace
 
 std::span<char> IniDocument::Room() {
-  if (window_.size() < filled_ + kPiece) {
-    // Only a line longer than a piece, or a UTF-16LE file, is kept across more than one.
-    ByteBuffer bigger(std::max(filled_ + kPiece, 2 * window_.size()));
+  // The bytes kept from the last piece are at the front and the read fills the rest: only a line
+  // longer than half a piece, or a UTF-16LE file, which is kept whole, makes the buffer grow.
+  if (window_.size() - filled_ < kPiece / 2) {
+    ByteBuffer bigger(std::max(kPiece, 2 * window_.size()));
     std::copy(window_.data(), window_.data() + filled_, bigger.data());
     window_ = std::move(bigger);
   }
