@@ -111,6 +111,52 @@ __attribute__((target("avx512bw"))) std::size_t NextAvx512(std::string_view text
   return NextPortable(text, start, pos, firstBytes);
 }
 
+// With AVX-512 VBMI the byte after each "[" is looked up in a table of the bytes a wanted name may
+// start with (or a blank before it, or any byte above ASCII), 64 at a time, so that the headers
+// of other sections are passed without a look at each.
+// The bytes of the 64 from `half` whose next byte the table flags, or is above ASCII.
+__attribute__((target("avx512bw,avx512vbmi"))) std::uint64_t MayBeWanted(const char* half,
+                                                                         __m512i low,
+                                                                         __m512i high) {
+  const __m512i next = _mm512_loadu_si512(half + 1);
+  const __m512i wanted = _mm512_permutex2var_epi8(low, next, high);
+  return _mm512_test_epi8_mask(wanted, wanted) | _mm512_movepi8_mask(next);
+}
+
+__attribute__((target("avx512bw,avx512vbmi"))) std::size_t NextAvx512Vbmi(
+    std::string_view text, std::size_t start, std::size_t pos, const NameStarts& firstBytes) {
+  std::array<char, 128> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    const char byte = static_cast<char>(c);
+    table.at(c) = IsBlank(byte) || firstBytes.test(static_cast<unsigned char>(FoldByte(byte)))
+                      ? static_cast<char>(0xFF)
+                      : 0;
+  }
+  const __m512i low = _mm512_loadu_si512(table.data());
+  const __m512i high = _mm512_loadu_si512(table.data() + 64);
+  const __m512i bracket = _mm512_set1_epi8('[');
+  // The byte after the block is read too.
+  for (; pos + kBlock < text.size(); pos += kBlock) {
+    const char* p = text.data() + pos;
+    std::uint64_t first = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), bracket);
+    std::uint64_t second = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + 64), bracket);
+    if ((first | second) == 0) {
+      continue;
+    }
+    first &= first != 0 ? MayBeWanted(p, low, high) : 0;
+    second &= second != 0 ? MayBeWanted(p + 64, low, high) : 0;
+    if (const std::size_t found = FirstHeaderIn(text, start, pos, first, firstBytes);
+        found != std::string_view::npos) {
+      return found;
+    }
+    if (const std::size_t found = FirstHeaderIn(text, start, pos + 64, second, firstBytes);
+        found != std::string_view::npos) {
+      return found;
+    }
+  }
+  return NextPortable(text, start, pos, firstBytes);
+}
+
 __attribute__((target("avx2"))) std::uint64_t MaskAvx2(const char* p, __m256i bracket) {
   const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(
       _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), bracket)));
@@ -182,12 +228,15 @@ std::size_t NextSse2(std::string_view text, std::size_t start, std::size_t pos,
 
 // The searches this processor runs, widest first; the portable one last.
 struct Searches {
-  std::array<BracketSearch, 4> all{};
+  std::array<BracketSearch, 5> all{};
   std::size_t count = 0;
 
   Searches() {
 #ifdef ZORVIA_X86_SEARCHES
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vbmi") != 0) {
+      all.at(count++) = {"AVX-512 VBMI", NextAvx512Vbmi};
+    }
     if (__builtin_cpu_supports("avx512bw") != 0) {
       all.at(count++) = {"AVX-512", NextAvx512};
     }

@@ -254,7 +254,7 @@ TEST(SettingsPropertyTest, DocumentReadInPiecesReadsWhatAWholeOneReads) {
 // few hundred bytes where "[" falls anywhere in and across the 128-byte blocks the vector forms
 // test at once.
 TEST(SettingsPropertyTest, EveryFormOfTheHeaderSearchFindsEveryHeaderLine) {
-  const char* const bytes[] = {"[", "[", "x", "a", " ", "\t", "\n", "\r", "="};
+  const char* const bytes[] = {"[", "[", "x", "a", "\xC4", " ", "\t", "\n", "\r", "="};
   Dice dice(1357);
   for (int n = 0; n < 300; ++n) {
     std::string text;
@@ -268,6 +268,7 @@ TEST(SettingsPropertyTest, EveryFormOfTheHeaderSearchFindsEveryHeaderLine) {
     wanted.set('a', !dice.OneIn(3));
     wanted.set('x', dice.OneIn(2));
     wanted.set('[', dice.OneIn(2));
+    wanted.set(0xC4, dice.OneIn(2));
     SCOPED_TRACE(::testing::PrintToString(text));
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v'; };
     for (std::size_t pos = start; pos <= text.size(); pos += 1 + dice.Below(20)) {
