@@ -2,6 +2,8 @@
 
 Start-up: per hyperfine round the median of each program's runs, then the median over the rounds
 of the pair-by-pair ratios. Memory: the median of the paired ratios of peak resident sizes.
+Peak memory opening a 1 GiB file: the medians of the editor's peak resident size opening it and
+opening the demo's file, in pairs, and their difference.
 Settings: every iteration times the operation and its floor one after the other; per benchmark the
 ratio is the median over the repetitions of each repetition's operation time over its floor time,
 and the growth the 100 MiB median over the 1 MiB one, for the operation and for its floor; the
@@ -84,6 +86,15 @@ def main():
 
     add("Start-up to first paint ÷ bare window", startup_ratio(folder), "ms", "≤ 1.05")
     add("Peak memory ÷ bare window", memory_ratio(folder), "MiB", "≤ 1.10")
+    opened = memory_ratio(folder, "openmemory.txt")
+    if opened is None:
+        rows.append(("Peak memory opening a 1 GiB zorvia.ini − opening the demo's", "-", "-",
+                     "not measured", "≤ +64 MiB"))
+    else:
+        large, demo, _ = opened
+        rows.append(("Peak memory opening a 1 GiB zorvia.ini − opening the demo's",
+                     shown(large, "MiB"), shown(demo, "MiB"), f"{large - demo:+.1f} MiB",
+                     "≤ +64 MiB"))
     add("Windows start-up to first idle after paint ÷ bare window (Wine)",
         startup_ratio(folder, "winstartup-*.json"), "ms", "≤ 1.10")
     add("Windows peak memory ÷ bare window (Wine)", memory_ratio(folder, "winmemory.txt"), "MiB",
@@ -113,8 +124,16 @@ def main():
         add(f"Load ÷ read once, {size}", against_floor(f"Load/{size}"), "ms",
             load_targets.get(size, "-"))
     for size in sizes:
-        add(f"Read and search for headers ÷ read once, {size}", against_floor(f"Search/{size}"),
-            "ms", "(any reader)")
+        add(f"Load ÷ read in 256 KiB pieces into one buffer, {size}",
+            against_floor(f"LoadPieces/{size}"), "ms", "≤ 1.1" if size == "100MiB" else "-")
+    for size in sizes:
+        add(f"Read in pieces and search for headers ÷ read once, {size}",
+            against_floor(f"Search/{size}"), "ms", "(any reader)")
+    forms = sorted({name.split("/")[0][len("Search-"):] for name in runs
+                    if name.startswith("Search-")})
+    for form in forms:
+        add(f"The same with the {form} search, 1MiB", against_floor(f"Search-{form}/1MiB"), "ms",
+            "(alternative)")
     for size in sizes:
         load, search = against_floor(f"Load/{size}"), against_floor(f"Search/{size}")
         add(f"Load ÷ read and search for headers, {size}",
@@ -124,7 +143,8 @@ def main():
         add(f"Load as a whole process ÷ a process reading the file once, {size}",
             startup_ratio(folder, f"process-{size}-*.json", "load", "read"), "ms", "≤ 1.1")
     for size in sizes:
-        add(f"Save ÷ read and replace once, {size}", against_floor(f"Save/{size}"), "ms", "≤ 1.5")
+        add(f"Merged save ÷ read, write, fsync, rename, folder fsync, {size}",
+            against_floor(f"Save/{size}"), "ms", "≤ 1.2")
     def growth_against_floor(kind):
         """The operation's growth from 1 MiB to 100 MiB over its floor's: the same quotient as
         the two growths divided, taken from the paired ratios, so that the disk's state, which

@@ -11,12 +11,12 @@
 
 #include "bench/settings_files.hpp"
 #include "core/editor_fields.hpp"
-#include "settings/settings_io.hpp"
+#include "settings/settings_merge.hpp"
 
 extern char** environ;  // NOLINT(*-avoid-non-const-global-variables): the C library's own
 
-// A load as a whole process, beside its floor, a process that reads the file once. Also makes the
-// generated settings files they read, and times the two in pairs:
+// The editor's load as a whole process, beside its floor, a process that reads the file once. Also
+// makes the generated settings files they read, and times the two in pairs:
 //   zorvia-bench-load-process make BYTES PATH | load PATH | read PATH | pairs RUNS PATH JSON
 // `pairs` starts the two modes one after the other RUNS times, which goes first changing every
 // pair, so that each pair meets the same state of the machine (a run of one program after the
@@ -94,7 +94,7 @@ int main(int argc, char* argv[]) {
     }
     if (mode == "load" && argc == 3) {
       zorvia::EditorFields fields;
-      zorvia::LoadSettings(fields, zorvia::bench::Actions(), argv[2]);
+      (void)zorvia::LoadSettingsRemembered(fields, zorvia::bench::Actions(), argv[2]);
       return fields.Text1.empty() ? EXIT_FAILURE : EXIT_SUCCESS;
     }
     if (mode == "read" && argc == 3) {

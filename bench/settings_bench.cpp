@@ -18,12 +18,15 @@
 #include "bench/settings_files.hpp"
 #include "catalogues/action_list.hpp"
 #include "core/editor_fields.hpp"
-#include "settings/settings_io.hpp"
+#include "settings/ini_scan.hpp"
+#include "settings/settings_merge.hpp"
 
-// LoadSettings and SaveSettings on generated settings files of several sizes, each beside its
-// floor, timed in the same iterations: reading the file once (for a load), and reading it once and
-// replacing it once (for a save). The floors use plain POSIX calls, so they stand for what the
-// work would cost done once, whatever the settings code does.
+// The editor's load and save as the window runs them (LoadSettingsRemembered, SaveSettingsMerged
+// with its lock, its reading again, its merge and its replace) on generated settings files of
+// several sizes, each beside its floor, timed in the same iterations: reading the file once, whole
+// or in pieces into one buffer (for a load), and reading it once and replacing it once (for a
+// save). The floors use plain POSIX calls, so they stand for what the work would cost done once,
+// whatever the settings code does.
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,6 +35,7 @@ using zorvia::EditorFields;
 using zorvia::bench::Actions;
 using zorvia::bench::Fail;
 using zorvia::bench::FileBytes;
+using zorvia::bench::ReadInPieces;
 using zorvia::bench::ReadOnce;
 using zorvia::bench::SettingsFile;
 
@@ -148,8 +152,9 @@ void SetBytes(benchmark::State& state, std::size_t bytes) {
                           static_cast<std::int64_t>(bytes));
 }
 
-// LoadSettings, beside one read of the whole file.
-void Load(benchmark::State& state, const FileSize& size) {
+// The load, beside one read of the whole file or, with `inPieces`, beside a read of it in pieces
+// into one buffer used again for each.
+void Load(benchmark::State& state, const FileSize& size, bool inPieces) {
   const std::string path = FileFor(size);
   if (path.empty()) {
     state.SkipWithError("not enough free disk space for this size");
@@ -157,31 +162,52 @@ void Load(benchmark::State& state, const FileSize& size) {
   }
   const ActionList actions = Actions();
   EditorFields fields;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(zorvia::bench::kPiece);
   zorvia::bench::Paired(
       state,
       [&] {
-        zorvia::LoadSettings(fields, actions, path);
+        benchmark::DoNotOptimize(zorvia::LoadSettingsRemembered(fields, actions, path));
         benchmark::DoNotOptimize(fields);
       },
       [&] {
-        FileBytes bytes = ReadOnce(path);
-        benchmark::DoNotOptimize(bytes.data.get());
+        if (inPieces) {
+          benchmark::DoNotOptimize(ReadInPieces(path, buffer.get(), [](std::string_view piece) {
+            benchmark::DoNotOptimize(piece.data());
+          }));
+        } else {
+          FileBytes bytes = ReadOnce(path);
+          benchmark::DoNotOptimize(bytes.data.get());
+        }
       });
   SetBytes(state, size.bytes);
 }
 
-// One read and the search for headers, beside one read: the part of a load that any reader pays.
-void Search(benchmark::State& state, const FileSize& size) {
+void LoadBesideOneRead(benchmark::State& state, const FileSize& size) { Load(state, size, false); }
+void LoadBesidePieces(benchmark::State& state, const FileSize& size) { Load(state, size, true); }
+
+// A read in pieces and the search of each for headers with the form of the search `search` names,
+// passing every header at the first byte of its name, beside one read: what any reader of this
+// format pays, since any header may open a section it wants.
+void Search(benchmark::State& state, const FileSize& size, const char* search) {
   const std::string path = FileFor(size);
   if (path.empty()) {
     state.SkipWithError("not enough free disk space for this size");
     return;
   }
+  const auto buffer = std::make_unique_for_overwrite<char[]>(zorvia::bench::kPiece);
+  static const zorvia::ini::NameStarts kNoName;
+  auto next = zorvia::ini::BracketSearches().front().next;
+  for (const zorvia::ini::BracketSearch& form : zorvia::ini::BracketSearches()) {
+    if (std::string_view(form.name) == search) {
+      next = form.next;
+    }
+  }
   zorvia::bench::Paired(
       state,
       [&] {
-        FileBytes bytes = ReadOnce(path);
-        benchmark::DoNotOptimize(zorvia::bench::HeaderCount(bytes.view()));
+        ReadInPieces(path, buffer.get(), [&](std::string_view piece) {
+          benchmark::DoNotOptimize(next(piece, 0, 0, kNoName));
+        });
       },
       [&] {
         FileBytes bytes = ReadOnce(path);
@@ -190,8 +216,8 @@ void Search(benchmark::State& state, const FileSize& size) {
   SetBytes(state, size.bytes);
 }
 
-// SaveSettings, each time changing all 57 values, beside one read and one atomic replace of a
-// copy of the same file.
+// The merged save, each time changing all 57 values after a load, beside one read and one atomic
+// replace of a copy of the same file.
 void Save(benchmark::State& state, const FileSize& size) {
   const std::string source = FileFor(size);
   if (source.empty()) {
@@ -202,12 +228,16 @@ void Save(benchmark::State& state, const FileSize& size) {
   const std::string floorPath = WorkingCopy(source, "floor");
   const ActionList actions = Actions();
   const std::array<EditorFields, 2> sets = AlternateFields(actions);
+  EditorFields fields;
+  zorvia::StoredSettings stored = zorvia::LoadSettingsRemembered(fields, actions, path);
   std::size_t next = 0;
   std::string failure;
   zorvia::bench::Paired(
       state,
       [&] {
-        if (const zorvia::Status failed = zorvia::SaveSettings(sets.at(next), actions, path)) {
+        fields = sets.at(next);
+        if (const zorvia::Status failed =
+                zorvia::SaveSettingsMerged(fields, actions, path, stored, {}).failed) {
           failure = failed->what + ": " + failed->reason;
         }
         next = 1 - next;
@@ -226,8 +256,8 @@ void Save(benchmark::State& state, const FileSize& size) {
 int main(int argc, char** argv) {
   using Runner = void (*)(benchmark::State&, const FileSize&);
   const std::array<std::pair<const char*, Runner>, 3> kinds = {{
-      {"Load", &Load},
-      {"Search", &Search},
+      {"Load", &LoadBesideOneRead},
+      {"LoadPieces", &LoadBesidePieces},
       {"Save", &Save},
   }};
   for (const FileSize& size : kSizes) {
@@ -235,6 +265,19 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(
           (std::string(kind) + "/" + size.name).c_str(),
           [run = run, &size](benchmark::State& state) { run(state, size); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime();
+    }
+    // The program's header search, and at 1 MiB every other form this processor runs.
+    for (const zorvia::ini::BracketSearch& form : zorvia::ini::BracketSearches()) {
+      const bool own = &form == zorvia::ini::BracketSearches().data();
+      if (!own && std::string_view(size.name) != "1MiB") {
+        continue;
+      }
+      benchmark::RegisterBenchmark(
+          (std::string(own ? "Search" : "Search-") + (own ? "" : form.name) + "/" + size.name)
+              .c_str(),
+          [&size, name = form.name](benchmark::State& state) { Search(state, size, name); })
           ->Unit(benchmark::kMillisecond)
           ->UseManualTime();
     }

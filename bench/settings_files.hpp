@@ -118,21 +118,30 @@ inline FileBytes ReadOnce(const std::string& path) {
   return bytes;
 }
 
-// The least a reader of this format does past the read: look at every byte for the headers, "["
-// at the start of a line, since any of them may open a section it wants. A second floor for the
-// load, to show how much of its time no reader can avoid.
-inline std::size_t HeaderCount(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const void* found = std::memchr(text.data() + pos, '[', text.size() - pos);
-    if (found == nullptr) {
+// The floor of a reader that keeps only what it needs: the file read in 256 KiB pieces, each into
+// the same buffer, so that its memory does not grow with the file; `each` sees every piece.
+inline constexpr std::size_t kPiece = std::size_t{256} * 1024;
+
+template <typename EachPiece>
+std::size_t ReadInPieces(const std::string& path, char* buffer, const EachPiece& each) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Fail("cannot open", path);
+  }
+  std::size_t total = 0;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, kPiece);
+    if (got < 0) {
+      Fail("cannot read", path);
+    }
+    if (got == 0) {
       break;
     }
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    count += at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r' ? 1 : 0;
-    pos = at + 1;
+    each(std::string_view(buffer, static_cast<std::size_t>(got)));
+    total += static_cast<std::size_t>(got);
   }
-  return count;
+  ::close(fd);
+  return total;
 }
 
 }  // namespace zorvia::bench

@@ -7,7 +7,6 @@
 #include "core/program_info.hpp"
 #include "platform/file_names.hpp"
 #include "platform/files.hpp"
-#include "settings/settings_io.hpp"
 #include "settings/settings_passes.hpp"
 
 namespace zorvia {

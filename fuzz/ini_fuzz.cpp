@@ -4,16 +4,20 @@
 // Invariants: a write that succeeds reads back (as written, or as the game reads what was
 // written: without outer blanks and one pair of outer quotes); every line the write does not
 // concern is kept byte for byte; a write that fails leaves the file as it was; a read with a
-// smaller capacity gives the start of the full value.
+// smaller capacity gives the start of the full value; a document read in pieces (of sizes the
+// input's bytes give) reads what one opened on the whole content reads.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_support.hpp"
 #include "platform/text_encoding.hpp"
+#include "settings/ini_document.hpp"
 #include "settings/profile_store.hpp"
 
 namespace {
@@ -161,6 +165,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string cut = store.ReadProfileString(section, key, "", narrow, path);
   Require(zorvia::Utf8ToAnsi(full).value_or("").starts_with(zorvia::Utf8ToAnsi(cut).value_or("?")),
           "a narrower read gives the start of the value");
+
+  const zorvia::IniKey wanted[] = {{section, key}};
+  const zorvia::IniKeys keys(wanted);
+  const zorvia::IniDocument whole(before, keys);
+  zorvia::IniDocument pieces(keys);
+  for (std::size_t filled = 0; filled < before.size();) {
+    const std::span<char> room = pieces.Room();
+    const std::size_t got =
+        std::min({before.size() - filled, room.size(),
+                  std::size_t{1} + static_cast<unsigned char>(before[filled]) % 64});
+    std::copy_n(before.data() + filled, got, room.data());
+    filled += got;
+    if (!pieces.Took(got)) {
+      break;
+    }
+  }
+  pieces.Finish();
+  Require(whole.Read(section, key, "", wide) == full,
+          "a whole document reads what the store reads");
+  Require(pieces.Read(section, key, "", wide) == full, "a document read in pieces reads the same");
 
   const zorvia::Status written = store.WriteProfileString(section, key, value, path);
   const std::string after = zorvia::fuzz::ReadFile(path);

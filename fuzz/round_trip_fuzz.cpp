@@ -1,6 +1,7 @@
-// A load, a save and a load again over any zorvia.ini. Input: the file.
+// The editor's load, its save and a load again over any zorvia.ini, as the program runs them.
+// Input: the file.
 //
-// Invariant: when the save succeeds, the second load gives the same fields as the first.
+// Invariant: when the save succeeds, the second load gives the fields the window shows after it.
 
 #include <cstdint>
 #include <string>
@@ -8,7 +9,7 @@
 #include "catalogues/action_list.hpp"
 #include "core/editor_fields.hpp"
 #include "fuzz_support.hpp"
-#include "settings/settings_io.hpp"
+#include "settings/settings_merge.hpp"
 
 namespace {
 
@@ -35,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zorvia::fuzz::WriteFile(path, zorvia::fuzz::Text(data, size));
 
   zorvia::EditorFields first;
-  zorvia::LoadSettings(first, actions, path);
-  if (zorvia::SaveSettings(first, actions, path)) {
+  zorvia::StoredSettings stored = zorvia::LoadSettingsRemembered(first, actions, path);
+  if (zorvia::SaveSettingsMerged(first, actions, path, stored, {}).failed) {
     return 0;
   }
   zorvia::EditorFields second;
-  zorvia::LoadSettings(second, actions, path);
+  (void)zorvia::LoadSettingsRemembered(second, actions, path);
   zorvia::fuzz::Require(second == first, "load, save, load gives the first load's fields");
   return 0;
 }

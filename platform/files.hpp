@@ -57,6 +57,14 @@ using ReadProgress = std::function<void(std::string_view filled)>;
 [[nodiscard]] ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
                                         const ReadProgress& progress = {});
 
+// Where a streamed read puts the file's next bytes: called first with 0, then after each read with
+// how many bytes it put into the room given last. An empty room ends the read.
+using PieceRoom = std::function<std::span<char>(std::size_t got)>;
+
+// Reads the file a piece at a time into the rooms `room` gives, so that a reader that keeps only
+// what it needs takes the same memory for a file of any size; the outcome holds no bytes.
+[[nodiscard]] ReadOutcome StreamFile(const std::string& path, const PieceRoom& room);
+
 // The stamp of the file at `path` now, without reading it; `exists` false when there is none.
 [[nodiscard]] Result<FileStamp> CurrentStamp(const std::string& path);
 

@@ -87,6 +87,7 @@ using detail::IsTemporaryNameFor;
 using detail::JournalFileName;
 using detail::kCouldNotSave;
 using detail::NotRegularReason;
+using detail::ReadRequested;
 using detail::ReadSized;
 using detail::SettleJournal;
 using detail::StampOf;
@@ -992,8 +993,10 @@ std::optional<detail::JournalPlace> detail::JournalPlaceOf(const std::string& pa
 
 char PathSeparator() { return '/'; }
 
-ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
-                          const ReadProgress& progress) {
+namespace {
+
+// ReadFileStart and StreamFile: the checks of the file, then the read asked for.
+ReadOutcome ReadRegularFile(const std::string& path, const detail::ReadRequest& request) {
   ReadOutcome outcome;
   // O_NONBLOCK so that opening a named pipe does not wait for a writer for ever; it changes
   // nothing for the regular files that are read, and everything else is refused below.
@@ -1034,7 +1037,7 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
   }
   outcome.stamp = StampOf(info);
   const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
-  if (!ReadSized(outcome.bytes, expected, limit, ReadFromStart{fd}, progress)) {
+  if (!ReadRequested(outcome.bytes, expected, request, ReadFromStart{fd})) {
     outcome.reason = SystemReason(errno);
     outcome.bytes = ByteBuffer();
     Close(fd);
@@ -1043,6 +1046,17 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
   Close(fd);
   outcome.ok = true;
   return outcome;
+}
+
+}  // namespace
+
+ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
+                          const ReadProgress& progress) {
+  return ReadRegularFile(path, {limit, progress ? &progress : nullptr, nullptr});
+}
+
+ReadOutcome StreamFile(const std::string& path, const PieceRoom& room) {
+  return ReadRegularFile(path, {SIZE_MAX, nullptr, &room});
 }
 
 Result<FileStamp> CurrentStamp(const std::string& path) {

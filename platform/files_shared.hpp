@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/byte_buffer.hpp"
+#include "platform/files.hpp"
 
 // What the POSIX and the Windows file layers have in common: the names of the temporary files a
 // replace makes, the texts of its refusals, the sized read and the journal of an in-place save.
@@ -256,6 +257,35 @@ bool ReadSized(Buffer& bytes, std::size_t expected, std::size_t limit, const Rea
         progress(std::string_view(bytes.data(), filled));
       }
     }
+  }
+  return true;
+}
+
+// What a read of a whole file is asked for: its start into the outcome's buffer (up to `limit`,
+// telling `progress`), or with a `room` a piece at a time into the caller's buffers, keeping none.
+struct ReadRequest {
+  std::size_t limit = SIZE_MAX;
+  const ReadProgress* progress = nullptr;
+  const PieceRoom* room = nullptr;
+};
+
+template <typename ReadSome>
+bool ReadRequested(ByteBuffer& bytes, std::size_t expected, const ReadRequest& request,
+                   const ReadSome& readSome) {
+  if (request.room == nullptr) {
+    static const ReadProgress kUntold;
+    return ReadSized(bytes, expected, request.limit, readSome,
+                     request.progress != nullptr ? *request.progress : kUntold);
+  }
+  for (std::span<char> room = (*request.room)(0); !room.empty();) {
+    const std::optional<std::size_t> got = readSome(room.data(), room.size());
+    if (!got) {
+      return false;
+    }
+    if (*got == 0) {
+      break;
+    }
+    room = (*request.room)(*got);
   }
   return true;
 }

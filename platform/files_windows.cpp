@@ -37,6 +37,7 @@ using detail::IsTemporaryNameFor;
 using detail::JournalFileName;
 using detail::kCouldNotSave;
 using detail::NotRegularReason;
+using detail::ReadRequested;
 using detail::ReadSized;
 using detail::SettleJournal;
 using detail::TemporaryBeside;
@@ -815,8 +816,10 @@ std::optional<detail::JournalPlace> detail::JournalPlaceOf(const std::string& pa
 
 char PathSeparator() { return '\\'; }
 
-ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
-                          const ReadProgress& progress) {
+namespace {
+
+// ReadFileStart and StreamFile: the checks of the file, then the read asked for.
+ReadOutcome ReadRegularFile(const std::string& path, const detail::ReadRequest& request) {
   ReadOutcome outcome;
   const std::wstring wide = FsPath(path).wstring();
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
@@ -840,7 +843,7 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
   LARGE_INTEGER size{};
   const std::size_t expected =
       GetFileSizeEx(file, &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0;
-  if (!ReadSized(outcome.bytes, expected, limit, ReadFromHandle{file}, progress)) {
+  if (!ReadRequested(outcome.bytes, expected, request, ReadFromHandle{file})) {
     outcome.reason = SystemReason(static_cast<int>(GetLastError()));
     outcome.bytes = ByteBuffer();
     CloseHandle(file);
@@ -849,6 +852,17 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
   CloseHandle(file);
   outcome.ok = true;
   return outcome;
+}
+
+}  // namespace
+
+ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
+                          const ReadProgress& progress) {
+  return ReadRegularFile(path, {limit, progress ? &progress : nullptr, nullptr});
+}
+
+ReadOutcome StreamFile(const std::string& path, const PieceRoom& room) {
+  return ReadRegularFile(path, {SIZE_MAX, nullptr, &room});
 }
 
 Result<FileStamp> CurrentStamp(const std::string& path) {

@@ -12,6 +12,8 @@
 #   GAME_REPETITIONS (9) repetitions of the game-folder search in generated home folders;
 #   PROCESS_ROUNDS (6) rounds of a load as a whole process beside a process that reads the file
 #   once, per file size, each PROCESS_PAIRS (50) runs of the two taking turns.
+#   OPEN_MEMORY_PAIRS (6) paired peak-memory runs of the editor opening a 1 GiB zorvia.ini and
+#   opening the demo's (skipped with a note when TMPDIR lacks the room).
 #   WINDOWS_ROUNDS (6) rounds of hyperfine of the Windows program's start-up beside its bare
 #   window under Wine, each RUNS_PER_ROUND runs of both, and WINDOWS_MEMORY_PAIRS (10) paired
 #   peak-memory runs of the two.
@@ -31,6 +33,7 @@ SETTINGS_FILTER="${SETTINGS_FILTER:-.}"
 GAME_REPETITIONS="${GAME_REPETITIONS:-9}"
 PROCESS_ROUNDS="${PROCESS_ROUNDS:-6}"
 PROCESS_PAIRS="${PROCESS_PAIRS:-50}"
+OPEN_MEMORY_PAIRS="${OPEN_MEMORY_PAIRS:-6}"
 WINDOWS_ROUNDS="${WINDOWS_ROUNDS:-6}"
 WINDOWS_MEMORY_PAIRS="${WINDOWS_MEMORY_PAIRS:-10}"
 
@@ -143,6 +146,24 @@ paired_peaks() {
   done
 }
 paired_peaks "$MEMORY_PAIRS" "$work/memory.txt" "" "$bare" "$startup"
+
+# The editor opening a 1 GiB zorvia.ini beside it opening the demo's: a load keeps only the entries
+# it wants, so its memory does not grow with the file.
+if ((OPEN_MEMORY_PAIRS > 0)); then
+  echo "== peak memory opening a 1 GiB zorvia.ini: $OPEN_MEMORY_PAIRS pairs"
+  if (($(df --output=avail -k "$work" | tail -n 1) < 1048576 + 65536)); then
+    echo "   skipped: not enough free space in ${TMPDIR:-/tmp}"
+  else
+    large="$work/game-large"
+    mkdir -p "$large"
+    cp "$game"/magic.dat "$game"/skills.dat "$large"/
+    "$BIN/zorvia-bench-load-process" make 1073741824 "$large/zorvia.ini"
+    printf '#!/bin/sh\ncd "%s" && exec "%s"\n' "$large" "$startup" >"$work/open-large"
+    chmod +x "$work/open-large"
+    paired_peaks "$OPEN_MEMORY_PAIRS" "$work/openmemory.txt" "" "$startup" "$work/open-large"
+    rm -rf "$large"
+  fi
+fi
 
 # A Google Benchmark program in random interleaved order, its results in NAME.json:
 #   google_benchmark NAME PROGRAM REPETITIONS [ARGUMENT...]

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/text_encoding.hpp"
+#include "settings/ini_encoding.hpp"
 #include "settings/ini_keys.hpp"
 #include "settings/ini_line.hpp"
 #include "settings/ini_scan.hpp"
@@ -18,80 +19,20 @@
 namespace zorvia {
 namespace {
 
+using ini::CutBytes;
+using ini::CutCodePoints;
 using ini::FindBreak;
 using ini::IsAscii;
 using ini::IsBreak;
 using ini::Line;
 using ini::LineAt;
-using ini::NextBracketLine;
+using ini::NextHeaderLine;
 using ini::Parsed;
 using ini::ParseLine;
 using ini::SameName;
 using ini::TrimBlanks;
 using ini::ValueOf;
-
-// At most `capacity - 1` characters: bytes of ANSI text, code points of UTF-8 text.
-std::string_view CutBytes(std::string_view text, std::size_t capacity) {
-  return text.substr(0, capacity == 0 ? 0 : capacity - 1);
-}
-
-std::string CutCodePoints(std::string text, std::size_t capacity) {
-  std::size_t characters = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    const bool starts = (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
-    if (starts && ++characters == capacity) {
-      text.resize(pos);
-      return text;
-    }
-  }
-  if (capacity == 0) {
-    text.clear();
-  }
-  return text;
-}
-
-// Why `text` cannot stand in an ANSI file, past the checks every encoding shares.
-std::optional<std::string> WhyNotAnsi(std::string_view text) {
-  // Every code page holds ASCII as it is: the game's values need no decoding to be checked.
-  if (IsAscii(text) || Utf8ToAnsi(text)) {
-    return std::nullopt;
-  }
-  // Name the first character the code page lacks.
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t length = PieceLength(text, pos);
-    const std::string_view piece = text.substr(pos, length);
-    if (!Utf8ToAnsi(piece)) {
-      const auto code = CodePointOf(piece);
-      if (!code) {
-        break;
-      }
-      char number[16] = {};
-      (void)std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(*code));
-      return "it contains a character (" + std::string(piece) + ", " + number +
-             ") that zorvia.ini cannot hold";
-    }
-    pos += length;
-  }
-  return "it is not valid UTF-8 text";
-}
-
-// `utf8` in the file's encoding, or nothing when the encoding lacks one of its characters.
-std::optional<std::string> EncodeFor(std::string_view utf8, bool utf16) {
-  if (IsAscii(utf8)) {
-    return std::string(utf8);  // the same in every encoding
-  }
-  if (utf16) {
-    return IsValidUtf8(utf8) ? std::optional<std::string>(utf8) : std::nullopt;
-  }
-  return Utf8ToAnsi(utf8);
-}
-
-ini::NameEncoding NamesIn(bool utf16) {
-  if (utf16) {
-    return [](std::string_view utf8) { return EncodeFor(utf8, true); };
-  }
-  return [](std::string_view utf8) { return EncodeFor(utf8, false); };
-}
+using ini::WhyNotAnsi;
 
 std::string Joined(std::span<const std::string_view> pieces) {
   std::size_t size = 0;
@@ -144,20 +85,6 @@ struct IniDocument::Output {
   }
 };
 
-IniKeys::IniKeys(std::span<const IniKey> keys) : keys_(keys.begin(), keys.end()) {}
-
-std::shared_ptr<const IniKeyTable> IniKeys::Ansi() const {
-  std::call_once(ansiOnce_,
-                 [this] { ansi_ = std::make_shared<const IniKeyTable>(keys_, NamesIn(false)); });
-  return ansi_;
-}
-
-std::shared_ptr<const IniKeyTable> IniKeys::Utf16() const {
-  std::call_once(utf16Once_,
-                 [this] { utf16_ = std::make_shared<const IniKeyTable>(keys_, NamesIn(true)); });
-  return utf16_;
-}
-
 void IniDocument::Settle(std::string_view head) {
   utf16_ = head.starts_with(kUtf16Mark);
   if (!utf16_ && head.starts_with(kUtf16BigEndianMark)) {
@@ -171,6 +98,7 @@ void IniDocument::Open(std::shared_ptr<const IniKeyTable> table) {
   sections_.resize(table_->sections.size());
   keys_.resize(table_->keys.size());
   scan_.pos = start_;
+  scan_.lineStart = start_;
   scan_.unfound = 0;
   for (const IniKeyTable::Section& section : table_->sections) {
     scan_.unfound += section.storable ? 1 : 0;
@@ -196,7 +124,7 @@ void IniDocument::Complete(ByteBuffer bytes) {
 
 IniDocument::IniDocument(ByteBuffer bytes, std::span<const IniKey> keys) {
   Settle(bytes.view());
-  Open(std::make_shared<const IniKeyTable>(keys, NamesIn(utf16_)));
+  Open(std::make_shared<const IniKeyTable>(keys, utf16_ ? ini::EncodeUtf16 : ini::EncodeAnsi));
   Complete(std::move(bytes));
 }
 
@@ -214,25 +142,81 @@ IniDocument::IniDocument(std::string_view bytes, const IniKeys& keys)
 
 IniDocument::IniDocument(const IniKeys& keys) : keySet_(&keys) {}
 
-void IniDocument::Scan(std::string_view filled) {
-  if (table_ == nullptr) {
-    if (filled.size() < kUtf8Mark.size()) {
-      return;  // the encoding is not known yet
-    }
-    Settle(filled);
-    Open(utf16_ ? keySet_->Utf16() : keySet_->Ansi());
+namespace {
+// A piece of a streamed read: large enough that each read costs little beside its bytes, small
+// enough to be scanned while it is still in the processor's cache.
+constexpr std::size_t kPiece = std::size_t{256} * 1024;
+}  // namespace
+
+std::span<char> IniDocument::Room() {
+  // The bytes kept from the last piece are at the front and the read fills the rest: only a line
+  // longer than half a piece, or a UTF-16LE file, which is kept whole, makes the buffer grow.
+  if (window_.size() - filled_ < kPiece / 2) {
+    ByteBuffer bigger(std::max(kPiece, 2 * window_.size()));
+    std::copy(window_.data(), window_.data() + filled_, bigger.data());
+    window_ = std::move(bigger);
   }
-  if (!utf16_) {
-    Parse(filled, false);  // a UTF-16 file is scanned once it is whole and converted
-  }
+  return {window_.data() + filled_, window_.size() - filled_};
 }
 
-void IniDocument::Finish(ByteBuffer bytes) {
+bool IniDocument::Took(std::size_t got) {
+  filled_ += got;
+  const std::string_view text(window_.data(), filled_);
   if (table_ == nullptr) {
-    Settle(bytes.view());
+    if (filled_ < kUtf8Mark.size()) {
+      return true;  // the encoding is not known yet
+    }
+    Settle(text);
     Open(utf16_ ? keySet_->Utf16() : keySet_->Ansi());
+    valuesHeld_ = !utf16_;
   }
-  Complete(std::move(bytes));
+  if (utf16_) {
+    return true;  // scanned once it is whole and converted
+  }
+  Parse(text, false);
+  if (scan_.current == std::string_view::npos && scan_.unfound == 0) {
+    done_ = true;
+    window_ = ByteBuffer();
+    return false;
+  }
+  // What the next piece needs of this one: the line that is not whole yet, or when the scan is
+  // past every byte, the last one that is not a blank, which tells whether a "[" at the start of
+  // the next piece starts its line. The byte before a kept line is its line break.
+  std::size_t keep = scan_.pos;
+  if (keep == filled_) {
+    while (keep > scan_.lineStart && ini::IsBlank(text[keep - 1])) {
+      --keep;
+    }
+  }
+  if (keep <= scan_.lineStart) {
+    return true;  // nothing but that line or those blanks since the file's text began
+  }
+  const std::size_t dropped = keep - 1;
+  std::copy(window_.data() + dropped, window_.data() + filled_, window_.data());
+  filled_ -= dropped;
+  scan_.pos -= dropped;
+  scan_.lineStart = 0;
+  return true;
+}
+
+void IniDocument::Finish() {
+  if (done_) {
+    return;
+  }
+  if (table_ == nullptr) {
+    Settle(std::string_view(window_.data(), filled_));
+    Open(utf16_ ? keySet_->Utf16() : keySet_->Ansi());
+    valuesHeld_ = !utf16_;
+  }
+  window_.Shrink(filled_);
+  if (utf16_) {
+    Complete(std::move(window_));
+  } else {
+    Parse(window_.view(), true);
+  }
+  window_ = ByteBuffer();
+  filled_ = 0;
+  done_ = true;
 }
 
 void IniDocument::Parse(std::string_view text, bool whole) {
@@ -250,13 +234,14 @@ void IniDocument::Parse(std::string_view text, bool whole) {
       if (unfound == 0) {
         break;
       }
-      const std::size_t next = NextBracketLine(text, start_, pos);
+      // Most headers name sections nobody asked for: the search passes them at the first byte of
+      // their names.
+      const std::size_t next = NextHeaderLine(text, scan_.lineStart, pos, table_->firstBytes);
       if (next == std::string_view::npos) {
         pos = text.size();  // no header up to here; the next one may start further on
         break;
       }
       pos = next;
-      // Most headers name sections nobody asked for: their first byte is enough to pass them.
       std::size_t name = pos;
       while (text[name] != '[') {
         ++name;  // past the blanks before it
@@ -306,6 +291,9 @@ void IniDocument::Parse(std::string_view text, bool whole) {
           key.inFile = true;
           key.valueBegin = parsed.equals + 1;
           key.valueEnd = line.contentEnd;
+          if (valuesHeld_) {
+            key.held.assign(text.substr(key.valueBegin, key.valueEnd - key.valueBegin));
+          }
           break;
         }
       }
@@ -315,44 +303,53 @@ void IniDocument::Parse(std::string_view text, bool whole) {
 }
 
 std::optional<std::string> IniDocument::Encode(std::string_view utf8) const {
-  return EncodeFor(utf8, utf16_);
+  return ini::EncodeFor(utf8, utf16_);
 }
 
 std::string IniDocument::Decode(std::string_view text) const {
-  if (IsAscii(text)) {
-    return std::string(text);
-  }
-  if (!utf16_) {
-    return AnsiToUtf8(text);
-  }
-  // The 8-bit form of a UTF-16 file is UTF-8 but for lone surrogate halves, shown as U+FFFD.
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t length = PieceLength(text, pos);
-    const std::string_view piece = text.substr(pos, length);
-    if (CodePointOf(piece)) {
-      out.append(piece);
-    } else {
-      out.append("\xEF\xBF\xBD");
-    }
-    pos += length;
-  }
-  return out;
+  return ini::DecodeText(text, utf16_);
 }
 
 std::optional<std::size_t> IniDocument::FindKey(std::string_view section,
                                                 std::string_view key) const {
-  const auto sectionIndex = table_->FindSection(section);
+  // The passes read and write in the schema's order: the section of the last lookup, and its key
+  // and the one after, are tried first, by the exact bytes the table holds.
+  const std::string_view trimmedSection = TrimBlanks(section);
+  const std::string_view trimmedKey = TrimBlanks(key);
+  std::optional<std::size_t> sectionIndex;
+  if (lastKey_ < table_->keys.size() &&
+      table_->sections[table_->keys[lastKey_].section].name == trimmedSection &&
+      IsAscii(trimmedSection)) {
+    sectionIndex = table_->keys[lastKey_].section;
+  } else {
+    sectionIndex = table_->FindSection(section);
+  }
   if (!sectionIndex) {
     return std::nullopt;
   }
-  return table_->FindKey(*sectionIndex, key);
+  std::optional<std::size_t> keyIndex;
+  const IniKeyTable::Section& owner = table_->sections[*sectionIndex];
+  for (const std::size_t tried : {lastKey_, lastKey_ + 1}) {
+    if (tried >= owner.firstKey && tried < owner.endKey && table_->keys[tried].name == trimmedKey) {
+      keyIndex = tried;
+      break;
+    }
+  }
+  if (!keyIndex || !IsAscii(trimmedKey)) {
+    keyIndex = table_->FindKey(*sectionIndex, key);
+  }
+  if (keyIndex) {
+    lastKey_ = *keyIndex;
+  }
+  return keyIndex;
 }
 
 std::string_view IniDocument::ValueText(const KeyState& state) const {
   if (state.written) {
     return *state.written;
+  }
+  if (valuesHeld_) {
+    return state.held;
   }
   return Text().substr(state.valueBegin, state.valueEnd - state.valueBegin);
 }
@@ -432,6 +429,9 @@ std::optional<std::string> IniDocument::Write(std::string_view section, std::str
   }
   if (unwritableWhy_) {
     return *unwritableWhy_;
+  }
+  if (keySet_ != nullptr) {
+    return std::string("the file was read for its values only");
   }
   const auto keyIndex = FindKey(section, keyName);
   if (!keyIndex) {

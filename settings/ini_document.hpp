@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,37 +10,9 @@
 #include <vector>
 
 #include "core/byte_buffer.hpp"
+#include "settings/ini_keys.hpp"
 
 namespace zorvia {
-
-// A section and key a document is opened for. Names are UTF-8.
-struct IniKey {
-  std::string_view section;
-  std::string_view key;
-};
-
-struct IniKeyTable;
-
-// The names documents are opened for, matched and grouped once for either encoding of the file.
-// A pass that opens documents again and again for the same names (every load and save) makes
-// them once and shares them. Each encoding's table is made when a document first needs it, so a
-// process that opens only ANSI files never makes the other. The names are kept as views: they
-// must outlive the key set.
-class IniKeys {
- public:
-  explicit IniKeys(std::span<const IniKey> keys);
-
- private:
-  friend class IniDocument;
-  [[nodiscard]] std::shared_ptr<const IniKeyTable> Ansi() const;
-  [[nodiscard]] std::shared_ptr<const IniKeyTable> Utf16() const;
-
-  std::vector<IniKey> keys_;
-  mutable std::once_flag ansiOnce_;
-  mutable std::once_flag utf16Once_;
-  mutable std::shared_ptr<const IniKeyTable> ansi_;
-  mutable std::shared_ptr<const IniKeyTable> utf16_;
-};
 
 // The content of one INI file, parsed once, with writes applied in memory.
 //
@@ -66,12 +37,16 @@ class IniDocument {
   IniDocument(std::string_view bytes, std::span<const IniKey> keys);
   IniDocument(std::string_view bytes, const IniKeys& keys);
 
-  // A document for `keys` opened as the file is read, so that each piece is scanned while it is
-  // still in the processor's cache: Scan after each piece with the bytes read so far, then Finish
-  // with all of them (the same buffer, or empty when the read failed). `keys` must outlive it.
+  // A document that keeps only the values of `keys`, read from the file a piece at a time into
+  // one buffer that is used again for each piece, so that a load takes the same memory for a file
+  // of any size. For reading only: its writes are refused. The next bytes of the file go into
+  // Room; Took tells how many did and gives whether more are wanted (the rest of the file cannot
+  // change what is read once every section asked for has ended); Finish ends the file. A UTF-16LE
+  // file is kept whole until Finish, which reads it in its 8-bit form. `keys` must outlive it.
   explicit IniDocument(const IniKeys& keys);
-  void Scan(std::string_view filled);
-  void Finish(ByteBuffer bytes);
+  [[nodiscard]] std::span<char> Room();
+  [[nodiscard]] bool Took(std::size_t got);
+  void Finish();
 
   // The value of `key` in `section` as the game reads it, or `defaultValue` when the section or
   // the key is absent; cut to its first `capacity - 1` characters.
@@ -120,6 +95,7 @@ class IniDocument {
     std::size_t valueBegin = 0;  // the entry's raw value: after the "=" up to the line break
     std::size_t valueEnd = 0;
     std::optional<std::string> written;  // in the file's encoding
+    std::string held;                    // a streamed read's copy of the raw value
     std::string addedName;               // once added: the name as first written
   };
 
@@ -132,6 +108,7 @@ class IniDocument {
     std::size_t pos = 0;
     std::size_t current = std::string_view::npos;  // the section whose lines are read
     std::size_t unfound = 0;                       // sections asked for not found yet
+    std::size_t lineStart = 0;                     // where a line may start with nothing before it
   };
 
   void Settle(std::string_view head);  // the encoding, from the file's first bytes
@@ -151,7 +128,13 @@ class IniDocument {
   void PutAddedLines(Output& out, const SectionState& section) const;
   void PutAppendedSection(Output& out, std::size_t index) const;
 
-  const IniKeys* keySet_ = nullptr;  // for a document opened as the file is read
+  // Of a streamed read: the keys, the buffer with the bytes not scanned yet at its front, and
+  // whether the values are kept as copies (not for a UTF-16LE file, which is kept whole).
+  const IniKeys* keySet_ = nullptr;
+  ByteBuffer window_;
+  std::size_t filled_ = 0;
+  bool valuesHeld_ = false;
+  bool done_ = false;
   std::shared_ptr<const IniKeyTable> table_;
   ScanState scan_;
   std::vector<SectionState> sections_;
@@ -162,6 +145,9 @@ class IniDocument {
   std::size_t start_ = 0;  // after a byte-order mark
   std::string_view lineBreak_ = "\r\n";
   std::vector<std::size_t> appended_;  // sections added at the end of the file, in order
+  // The key of the last lookup, where the next one is tried first. Lookups change it, so a document
+  // is read from one thread at a time.
+  mutable std::size_t lastKey_ = std::string_view::npos;
 };
 
 }  // namespace zorvia

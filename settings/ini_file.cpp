@@ -1,6 +1,7 @@
 #include "settings/ini_file.hpp"
 
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "platform/files.hpp"
@@ -8,19 +9,18 @@
 
 namespace zorvia {
 
-ByteBuffer ReadIniFile(const std::string& path) {
-  os::ReadOutcome file = os::ReadWholeFile(path);
-  return file.ok ? std::move(file.bytes) : ByteBuffer();
-}
-
-IniDocument ReadIniDocument(const std::string& path, const IniKeys& keys) {
+IniDocument ReadIniDocument(const std::string& path, const IniKeys& keys, os::FileStamp* stamp) {
   IniDocument document(keys);
-  os::ReadOutcome file =
-      os::ReadWholeFile(path, [&document](std::string_view filled) { document.Scan(filled); });
+  const os::ReadOutcome file = os::StreamFile(path, [&document](std::size_t got) {
+    return got == 0 || document.Took(got) ? document.Room() : std::span<char>();
+  });
+  if (stamp != nullptr) {
+    *stamp = file.stamp;
+  }
   if (!file.ok) {
     return {ByteBuffer(), keys};
   }
-  document.Finish(std::move(file.bytes));
+  document.Finish();
   return document;
 }
 

@@ -7,20 +7,20 @@
 #include "core/error.hpp"
 #include "platform/file_guard.hpp"
 
-// The settings file on disk: read whole into a document, and the document put back safely. Every
-// way into the file (a single value, a load, a save) reads and puts back through these.
+// The settings file on disk: its values read for a load, its whole content read to be changed, and
+// the changed document put back safely. Every way into the file (a single value, a load, a save)
+// reads and puts back through these.
 namespace zorvia {
 
 class IniDocument;
 class IniKeys;
 
-// The file's bytes for reading values: a missing or unreadable file reads as empty, so that every
-// read gives its default.
-[[nodiscard]] ByteBuffer ReadIniFile(const std::string& path);
-
-// A document for reading values of the file at `path`, scanned as it is read; a missing or
-// unreadable file opens as empty, as ReadIniFile reads it.
-[[nodiscard]] IniDocument ReadIniDocument(const std::string& path, const IniKeys& keys);
+// The values of `keys` in the file at `path`, read a piece at a time (IniDocument's streamed
+// read), for reading only; a missing or unreadable file opens as empty, so that every read gives
+// its default.
+// Given `stamp`, it receives the stamp of the file read, taken from the file held open.
+[[nodiscard]] IniDocument ReadIniDocument(const std::string& path, const IniKeys& keys,
+                                          os::FileStamp* stamp = nullptr);
 
 // The file's bytes for changing values, and whether the file is there.
 struct IniFileContent {

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "settings/ini_encoding.hpp"
 #include "settings/ini_scan.hpp"
 
 namespace zorvia {
@@ -29,6 +30,20 @@ bool Needle::Matches(std::string_view stored, std::uint32_t storedHash) const {
 }
 
 }  // namespace ini
+
+IniKeys::IniKeys(std::span<const IniKey> keys) : keys_(keys.begin(), keys.end()) {}
+
+std::shared_ptr<const IniKeyTable> IniKeys::Ansi() const {
+  std::call_once(ansiOnce_,
+                 [this] { ansi_ = std::make_shared<const IniKeyTable>(keys_, ini::EncodeAnsi); });
+  return ansi_;
+}
+
+std::shared_ptr<const IniKeyTable> IniKeys::Utf16() const {
+  std::call_once(utf16Once_,
+                 [this] { utf16_ = std::make_shared<const IniKeyTable>(keys_, ini::EncodeUtf16); });
+  return utf16_;
+}
 
 IniKeyTable::IniKeyTable(std::span<const IniKey> wanted, ini::NameEncoding encoding)
     : encode(encoding) {

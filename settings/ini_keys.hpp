@@ -3,16 +3,48 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "settings/ini_document.hpp"
 #include "settings/ini_scan.hpp"
 
 namespace zorvia {
+
+// A section and key a document is opened for. Names are UTF-8.
+struct IniKey {
+  std::string_view section;
+  std::string_view key;
+};
+
+struct IniKeyTable;
+class IniDocument;
+
+// The names documents are opened for, matched and grouped once for either encoding of the file.
+// A pass that opens documents again and again for the same names (every load and save) makes
+// them once and shares them. Each encoding's table is made when a document first needs it, so a
+// process that opens only ANSI files never makes the other. The names are kept as views: they
+// must outlive the key set.
+class IniKeys {
+ public:
+  explicit IniKeys(std::span<const IniKey> keys);
+
+ private:
+  friend class IniDocument;
+  [[nodiscard]] std::shared_ptr<const IniKeyTable> Ansi() const;
+  [[nodiscard]] std::shared_ptr<const IniKeyTable> Utf16() const;
+
+  std::vector<IniKey> keys_;
+  mutable std::once_flag ansiOnce_;
+  mutable std::once_flag utf16Once_;
+  mutable std::shared_ptr<const IniKeyTable> ansi_;
+  mutable std::shared_ptr<const IniKeyTable> utf16_;
+};
+
 namespace ini {
 
 // A name as the file would hold it, or nothing when the file's encoding lacks one of its

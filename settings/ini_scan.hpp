@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 // Finding lines and comparing names in an INI file's bytes, fast: a load of a large file spends
@@ -158,27 +160,24 @@ struct Line {
   return line;
 }
 
+// The first bytes of names, ASCII letters in lower case, that a search for headers looks for.
+using NameStarts = std::bitset<256>;
+
 // The start of the next line at or after `pos` (a line start) whose first character other than
-// blanks is "[", or npos; `start` is where the file's text begins, after a byte-order mark. Jumps
-// from "[" to "[", so the lines of sections nobody asked for cost no more than a memory search.
-[[nodiscard]] inline std::size_t NextBracketLine(std::string_view text, std::size_t start,
-                                                 std::size_t pos) {
-  while (pos < text.size()) {
-    const void* found = std::memchr(text.data() + pos, '[', text.size() - pos);
-    if (found == nullptr) {
-      return std::string_view::npos;
-    }
-    const auto bracket = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    std::size_t begin = bracket;
-    while (begin > start && IsBlank(text[begin - 1])) {
-      --begin;
-    }
-    if (begin == start || IsBreak(text[begin - 1])) {
-      return begin;
-    }
-    pos = bracket + 1;
-  }
-  return std::string_view::npos;
-}
+// blanks is "[" and whose name, after blanks, starts with one of `firstBytes` (folded) or is not
+// in the text yet; or npos. `start` is where the file's text begins, after a byte-order mark. The
+// lines and headers of sections nobody asked for are passed at the speed of a vector search
+// (ini_scan.cpp).
+[[nodiscard]] std::size_t NextHeaderLine(std::string_view text, std::size_t start, std::size_t pos,
+                                         const NameStarts& firstBytes);
+
+// One form of that search: those the processor runs are listed widest first, the portable loop
+// last; NextHeaderLine runs the first.
+struct BracketSearch {
+  const char* name = nullptr;
+  std::size_t (*next)(std::string_view text, std::size_t start, std::size_t pos,
+                      const NameStarts& firstBytes) = nullptr;
+};
+[[nodiscard]] std::span<const BracketSearch> BracketSearches();
 
 }  // namespace zorvia::ini

@@ -16,7 +16,8 @@ std::string ProfileStore::ReadProfileString(std::string_view section, std::strin
                                             std::string_view defaultValue, std::size_t capacity,
                                             const std::string& path) const {
   const IniKey wanted[] = {{section, key}};
-  const IniDocument document(ReadIniFile(path), wanted);
+  const IniKeys keys(wanted);
+  const IniDocument document = ReadIniDocument(path, keys);
   return document.Read(section, key, defaultValue, capacity);
 }
 

@@ -8,9 +8,10 @@
 #include <thread>
 #include <utility>
 
+#include "settings/field_values.hpp"
 #include "settings/ini_document.hpp"
 #include "settings/ini_file.hpp"
-#include "settings/settings_io.hpp"
+#include "settings/ini_scan.hpp"
 #include "settings/settings_passes.hpp"
 
 namespace zorvia {
@@ -32,11 +33,14 @@ std::string_view KeyOf(const SchemaRow& row, bool written) {
 // Row `i` of `stored` as `document` holds it now.
 void Remember(const IniDocument& document, bool written, std::size_t i, StoredSettings& stored) {
   const SchemaRow& row = SettingsSchema()[i];
-  stored.values.at(i) = document.Read(row.section, KeyOf(row, written), row.defaultValue, kWhole);
-  stored.inexact.at(i) =
-      document.Read(row.section, KeyOf(row, written), row.defaultValue, row.capacity).size() !=
-          stored.values.at(i).size() ||
-      !document.ReadsExactly(row.section, KeyOf(row, written));
+  const std::string& value = stored.values.at(i) =
+      document.Read(row.section, KeyOf(row, written), row.defaultValue, kWhole);
+  // An ASCII value is cut by bytes in every encoding; any other as a read cuts it.
+  const bool cut = ini::IsAscii(value) ? value.size() + 1 > std::max<std::size_t>(row.capacity, 1)
+                                       : document.Read(row.section, KeyOf(row, written),
+                                                       row.defaultValue, row.capacity)
+                                                 .size() != value.size();
+  stored.inexact.at(i) = cut || !document.ReadsExactly(row.section, KeyOf(row, written));
 }
 
 // The value the field receives from an entry, as a load cuts it.
@@ -73,14 +77,50 @@ std::string Shown(const SchemaRow& row, const EditorFields& fields) {
   return {};
 }
 
+// Whether the player's value for `row` and the file's new one save the same: both made the same
+// change.
+bool SameChange(const SchemaRow& row, const EditorFields& fields, const StoredSettings& stored,
+                const IniDocument& document, const ActionList& actions,
+                const std::string& iniPath) {
+  EditorFields theirs = stored.fields;
+  LoadValue(row, AsLoaded(document, true, row), theirs, actions);
+  return Same(SavedValue(row, fields, actions, iniPath), SavedValue(row, theirs, actions, iniPath));
+}
+
+enum class Merge {
+  kWrite,     // the player's value goes into the file
+  kKeepFile,  // the file's value stays, and the window shows it
+  kLeave,     // the entry stays byte for byte as it is
+  kAsk,       // the player chooses, once for all such settings
+};
+
+// What a save does with one setting, by the merge table (docs/saving.md): whether the player
+// changed it, whether the file changed it since it was read (and whether to the same), whether
+// the editor holds its entry inexactly (longer than the field, or text it cannot hold as it
+// stands), and the player's answer when one was asked for.
+Merge MergeOf(bool edited, bool changedInFile, bool inexact, bool sameChange,
+              std::optional<ConflictAnswer> answered) {
+  if (!edited && changedInFile) {
+    return Merge::kKeepFile;
+  }
+  if (edited && changedInFile && !sameChange) {
+    if (!answered) {
+      return Merge::kAsk;
+    }
+    return *answered == ConflictAnswer::kKeepMine ? Merge::kWrite : Merge::kKeepFile;
+  }
+  if (!edited && inexact) {
+    return Merge::kLeave;
+  }
+  return Merge::kWrite;
+}
+
 }  // namespace
 
 StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& actions,
                                       const std::string& iniPath) {
   StoredSettings stored;
-  const os::PinnedStamp pin(iniPath);
-  stored.stamp = pin.stamp();
-  const IniDocument document(ReadIniFile(iniPath), SchemaKeys(false));
+  const IniDocument document = ReadIniDocument(iniPath, SchemaKeys(false), &stored.stamp);
   LoadSettings(fields, actions, document);
   stored.fields = fields;
   for (std::size_t i = 0; i < kSchemaRowCount; ++i) {
@@ -115,30 +155,28 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
     std::bitset<kSchemaRowCount> conflicting;
     for (std::size_t i = 0; i < schema.size(); ++i) {
       const SchemaRow& row = schema[i];
+      const bool edited = Edited(row, fields, stored, actions, iniPath);
       const bool changedInFile = document.Read(row.section, row.keyWritten, row.defaultValue,
                                                kWhole) != stored.values.at(i);
-      bool keepFile = false;
-      if (!Edited(row, fields, stored, actions, iniPath)) {
-        keepFile = changedInFile;
-        written[i] = !changedInFile && !stored.inexact.at(i);
-      } else if (!changedInFile) {
-        written[i] = true;
-      } else {
-        EditorFields theirs = stored.fields;
-        LoadValue(row, AsLoaded(document, true, row), theirs, actions);
-        if (Same(SavedValue(row, fields, actions, iniPath),
-                 SavedValue(row, theirs, actions, iniPath))) {
-          written[i] = true;  // both made the same change
-        } else if (asked[i]) {
-          written[i] = answer == ConflictAnswer::kKeepMine;
-          keepFile = !written[i];
-        } else {
+      const bool sameChange =
+          edited && changedInFile && SameChange(row, fields, stored, document, actions, iniPath);
+      switch (MergeOf(edited, changedInFile, stored.inexact.at(i), sameChange,
+                      asked[i] ? std::optional(answer) : std::nullopt)) {
+        case Merge::kWrite:
+          written[i] = true;
+          break;
+        case Merge::kKeepFile:
+          LoadValue(row, AsLoaded(document, true, row), shown, actions);
+          break;
+        case Merge::kLeave:
+          break;
+        case Merge::kAsk: {
           conflicting[i] = true;
+          EditorFields theirs = stored.fields;
+          LoadValue(row, AsLoaded(document, true, row), theirs, actions);
           conflicts.push_back({std::string(row.label), Shown(row, fields), Shown(row, theirs)});
+          break;
         }
-      }
-      if (keepFile) {
-        LoadValue(row, AsLoaded(document, true, row), shown, actions);
       }
     }
 
@@ -154,28 +192,8 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
       continue;
     }
 
-    // Every value is formed and checked before the first write, as SaveSettings does.
-    std::vector<std::pair<std::size_t, std::string>> values;
-    for (std::size_t i = 0; i < schema.size(); ++i) {
-      if (!written[i]) {
-        continue;
-      }
-      Result<std::string> value = SavedValue(schema[i], fields, actions, iniPath);
-      if (!value) {
-        return {value.error()};
-      }
-      if (const std::optional<std::string> problem = document.WhyUnwritable(value.value())) {
-        return {Error{"Nothing was saved: the value of " + std::string(schema[i].label) +
-                          " cannot be stored, " + *problem,
-                      iniPath, ""}};
-      }
-      values.emplace_back(i, std::move(value.value()));
-    }
-    for (const auto& [i, value] : values) {
-      if (const std::optional<std::string> why =
-              document.Write(schema[i].section, schema[i].keyWritten, value)) {
-        return {Error{std::string(kNothingSaved), iniPath, *why}};
-      }
+    if (Status refused = SaveRows(fields, actions, iniPath, document, written)) {
+      return {refused};
     }
     ++readings;
     if (Status failed = PutIniFileBack(iniPath, file.value().existed, document, kNothingSaved,
@@ -208,7 +226,7 @@ bool TakeOutsideChanges(EditorFields& fields, const ActionList& actions, const s
   if (stamp == stored.stamp) {
     return false;
   }
-  const IniDocument document(ReadIniFile(iniPath), SchemaKeys(false));
+  const IniDocument document = ReadIniDocument(iniPath, SchemaKeys(false));
   const auto schema = SettingsSchema();
   bool changed = false;
   for (std::size_t i = 0; i < schema.size(); ++i) {

@@ -40,7 +40,10 @@ struct Conflict {
 // Asked when the player and another program both changed settings.
 using ConflictQuestion = std::function<ConflictAnswer(const std::vector<Conflict>& conflicts)>;
 
-// LoadSettings (settings_io.hpp), remembering what it read.
+// The program's load: every known entry of the file into `fields` (settings_passes.hpp), from one
+// streamed read that keeps only those entries (ReadIniDocument), remembering what it read. A
+// missing file, section or key gives the entry's default; a load never fails. Every member is
+// overwritten, so running it again reverts the fields to the stored state.
 [[nodiscard]] StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& actions,
                                                     const std::string& iniPath);
 
@@ -54,7 +57,7 @@ struct MergedSave {
 // - not changed by the player, held inexactly (longer in the file than its field holds, or text
 //   the editor cannot hold, such as a lone UTF-16 surrogate half): the entry stays as it is;
 // - changed by both, differently: `ask` decides for all of them, once;
-// - every other setting is written as SaveSettings writes it.
+// - every other setting is written, checked first as SaveRows (settings_passes.hpp) checks it.
 // Editors take turns (os::SaveLock), and a file changed between the reading and the replace is
 // read and merged again, a few times at most. On success `stored` holds the file as saved.
 [[nodiscard]] MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,

@@ -15,8 +15,8 @@
 
 #include "catalogues/action_list.hpp"
 #include "platform/files.hpp"
-#include "settings/settings_io.hpp"
 #include "settings/settings_schema.hpp"
+#include "settings_session.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {
@@ -180,10 +180,10 @@ TEST_P(KilledSave, LeavesACompleteFileAndNoPileOfTemporaries) {
   if (inPlace) {
     fs::create_hard_link(ini, dir.File(kSecondName));
   }
-  ASSERT_EQ(SaveSettings(second, actions, ini), std::nullopt);
+  ASSERT_EQ(testing::SaveTyped(second, actions, ini), std::nullopt);
   const std::vector<std::string> secondLines = Lines(ReadBytes(ini));
   const auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(SaveSettings(first, actions, ini), std::nullopt);
+  ASSERT_EQ(testing::SaveTyped(first, actions, ini), std::nullopt);
   const auto saveTime = std::chrono::steady_clock::now() - started;
   const std::string firstText = ReadBytes(ini);
   const std::vector<std::string> firstLines = Lines(firstText);
@@ -203,7 +203,7 @@ TEST_P(KilledSave, LeavesACompleteFileAndNoPileOfTemporaries) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (;;) {
-        if (SaveSettings(second, actions, ini) || SaveSettings(first, actions, ini)) {
+        if (testing::SaveTyped(second, actions, ini) || testing::SaveTyped(first, actions, ini)) {
           ::_exit(2);
         }
       }
@@ -221,11 +221,14 @@ TEST_P(KilledSave, LeavesACompleteFileAndNoPileOfTemporaries) {
     ASSERT_LE(Others(dir.path()).size(), inPlace ? 0U : 1U) << "after kill " << kill;
     if (inPlace) {
       ASSERT_EQ(ReadBytes(dir.File(kSecondName)), text) << "after kill " << kill;
-      ASSERT_EQ(Others(cache), std::vector<std::string>{}) << "after kill " << kill;
+      // No journal or copy is left; the save lock's file stays, as a lock file does.
+      std::vector<std::string> left = Others(cache);
+      std::erase_if(left, [](const std::string& name) { return name.ends_with(".lock"); });
+      ASSERT_EQ(left, std::vector<std::string>{}) << "after kill " << kill;
     }
 
     if (kill % 50 == 0) {
-      ASSERT_EQ(SaveSettings(first, actions, ini), std::nullopt);
+      ASSERT_EQ(testing::SaveTyped(first, actions, ini), std::nullopt);
       EXPECT_EQ(ReadBytes(ini), firstText);
       ASSERT_EQ(Others(dir.path()), std::vector<std::string>{}) << "after a completed save";
     }

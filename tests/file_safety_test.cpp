@@ -26,7 +26,7 @@
 #include "platform/files.hpp"
 #include "posix_child.hpp"
 #include "settings/profile_store.hpp"
-#include "settings/settings_io.hpp"
+#include "settings_session.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {
@@ -87,7 +87,7 @@ TEST(NonRegularFiles, AreRefusedAtOnceByEveryReaderAndWriter) {
       {"link-to-zero", "Not a regular file (a device)"},
   };
   EditorFields defaults;
-  LoadSettings(defaults, ActionList{}, dir.File("missing.ini"));
+  testing::LoadFile(defaults, ActionList{}, dir.File("missing.ini"));
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,8 +110,8 @@ TEST(NonRegularFiles, AreRefusedAtOnceByEveryReaderAndWriter) {
       checks.Expect(replaced && replaced->reason == c.reason,
                     "ReplaceFileContents: " + (replaced ? replaced->reason : "wrote"));
       EditorFields fields;
-      LoadSettings(fields, ActionList{}, path);
-      checks.Expect(fields == defaults, "LoadSettings gave no defaults");
+      testing::LoadFile(fields, ActionList{}, path);
+      checks.Expect(fields == defaults, "the load gave no defaults");
       return checks.failures;
     });
     EXPECT_TRUE(testing::RanClean(outcome)) << Describe(outcome);

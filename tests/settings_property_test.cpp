@@ -4,23 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/text_encoding.hpp"
+#include "settings/field_values.hpp"
 #include "settings/ini_document.hpp"
+#include "settings/ini_file.hpp"
+#include "settings/ini_scan.hpp"
 #include "settings/profile_store.hpp"
-#include "settings/settings_io.hpp"
 #include "settings/settings_passes.hpp"
 #include "settings/settings_schema.hpp"
+#include "settings_session.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {
 namespace {
+
+// A save of every row, as the first save of a file writes it.
+const std::bitset<kSchemaRowCount> kEveryRow = std::bitset<kSchemaRowCount>().set();
 
 using testing::ReadBytes;
 using testing::ScratchDir;
@@ -193,15 +201,15 @@ TEST(SettingsPropertyTest, OneParseLoadReadsWhatSingleReadsRead) {
     }
     EditorFields once;
     EditorFields single;
-    LoadSettings(once, actions, ini);
+    testing::LoadFile(once, actions, ini);
     LoadSettings(single, actions, SingleCalls(ini));
     ASSERT_EQ(once, single);
   }
 }
 
-// A document scanned piece by piece as its file is read, with the pieces ending anywhere (inside
-// a header, between CR and LF), finds what one opened on the whole file finds.
-TEST(SettingsPropertyTest, DocumentScannedInPiecesFindsWhatAWholeOneFinds) {
+// A document read piece by piece, with the pieces ending anywhere (inside a header, between CR
+// and LF, in a run of blanks), reads what one opened on the whole file reads.
+TEST(SettingsPropertyTest, DocumentReadInPiecesReadsWhatAWholeOneReads) {
   std::vector<IniKey> names;
   for (const SchemaRow& row : SettingsSchema()) {
     names.push_back({row.section, row.keyRead});
@@ -210,25 +218,119 @@ TEST(SettingsPropertyTest, DocumentScannedInPiecesFindsWhatAWholeOneFinds) {
   Dice dice(4242);
   for (int n = 0; n < kFiles; ++n) {
     std::string file = RandomFile(dice);
+    if (dice.OneIn(3) && !file.starts_with("\xFF\xFE")) {
+      // A "[" after text and blanks on its line opens no section, wherever a piece ends.
+      file.insert(0, "x \t [Active Skill Layer]\r\nPickpocket=5\r\n");
+    }
     if (dice.OneIn(10)) {
       file.insert(0, "\xEF\xBB\xBF");
     }
     SCOPED_TRACE("file " + std::to_string(n) + ": " + ::testing::PrintToString(file));
-    IniDocument whole(file, keys);
+    const IniDocument whole(file, keys);
     IniDocument pieces(keys);
     for (std::size_t filled = 0; filled < file.size();) {
-      filled = std::min(file.size(), filled + 1 + dice.Below(dice.OneIn(2) ? 3 : 40));
-      pieces.Scan(std::string_view(file).substr(0, filled));
+      const std::span<char> room = pieces.Room();
+      const std::size_t got =
+          std::min({file.size() - filled, room.size(), 1 + dice.Below(dice.OneIn(2) ? 3 : 40)});
+      std::copy_n(file.data() + filled, got, room.data());
+      filled += got;
+      if (!pieces.Took(got)) {
+        break;
+      }
     }
-    pieces.Finish(ByteBuffer::Copy(file));
+    pieces.Finish();
     for (const SchemaRow& row : SettingsSchema()) {
       ASSERT_EQ(pieces.Read(row.section, row.keyRead, row.defaultValue, row.capacity),
                 whole.Read(row.section, row.keyRead, row.defaultValue, row.capacity))
           << row.section << "/" << row.keyRead;
-      ASSERT_EQ(pieces.Write(row.section, row.keyRead, "9"), std::nullopt);
-      ASSERT_EQ(whole.Write(row.section, row.keyRead, "9"), std::nullopt);
     }
-    ASSERT_EQ(pieces.Render(), whole.Render());
+    EXPECT_TRUE(
+        pieces.Write(SettingsSchema()[0].section, SettingsSchema()[0].keyRead, "9").has_value());
+  }
+}
+
+// Every form of the header search this processor runs finds, from every place, the header lines
+// the plain byte-by-byte rule finds (with a name that may be wanted, or none yet), in texts of a
+// few hundred bytes where "[" falls anywhere in and across the 128-byte blocks the vector forms
+// test at once.
+TEST(SettingsPropertyTest, EveryFormOfTheHeaderSearchFindsEveryHeaderLine) {
+  const char* const bytes[] = {"[", "[", "x", "a", "\xC4", " ", "\t", "\n", "\r", "="};
+  Dice dice(1357);
+  for (int n = 0; n < 300; ++n) {
+    std::string text;
+    const std::size_t size = dice.Below(600);
+    const bool sparse = dice.OneIn(2);  // mostly blocks without a "["
+    while (text.size() < size) {
+      text += sparse && !dice.OneIn(40) ? "a" : dice.Pick(bytes);
+    }
+    const std::size_t start = dice.OneIn(4) ? std::min<std::size_t>(3, text.size()) : 0;
+    ini::NameStarts wanted;
+    wanted.set('a', !dice.OneIn(3));
+    wanted.set('x', dice.OneIn(2));
+    wanted.set('[', dice.OneIn(2));
+    wanted.set(0xC4, dice.OneIn(2));
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v'; };
+    for (std::size_t pos = start; pos <= text.size(); pos += 1 + dice.Below(20)) {
+      std::size_t expected = std::string_view::npos;
+      for (std::size_t at = pos; at < text.size() && expected == std::string_view::npos; ++at) {
+        std::size_t begin = at;
+        while (begin > start && blank(text[begin - 1])) {
+          --begin;
+        }
+        std::size_t name = at + 1;
+        while (name < text.size() && blank(text[name])) {
+          ++name;
+        }
+        if (text[at] == '[' &&
+            (begin == start || text[begin - 1] == '\n' || text[begin - 1] == '\r') &&
+            (name == text.size() || wanted.test(static_cast<unsigned char>(text[name])))) {
+          expected = begin;
+        }
+      }
+      for (const ini::BracketSearch& form : ini::BracketSearches()) {
+        ASSERT_EQ(form.next(text, start, pos, wanted), expected) << form.name << " from " << pos;
+      }
+    }
+  }
+}
+
+// The program's load of files larger than the pieces it reads, with what it wants at and across
+// their edges, in lines longer than a piece and after a megabyte of text without a header, loads
+// what one document opened on the whole file gives.
+TEST(SettingsPropertyTest, LargeFileLoadsAsAWholeDocumentReadsIt) {
+  constexpr std::size_t kPiece = std::size_t{256} * 1024;
+  const std::string game =
+      "[Active Skill Layer]\r\nPickpocket=12\r\nHealing=" + std::string(kPiece + 5, '7') +
+      "\r\n[hotkeys]\r\nsos_f6=13\r\n";
+  const auto filler = [](std::size_t size, std::string_view line) {
+    std::string text;
+    while (text.size() < size) {
+      text += line;
+    }
+    text.resize(size - 2);
+    return text + "\r\n";
+  };
+  const std::string cases[] = {
+      filler(kPiece - 3, "[Macro]\r\nline = cast 3\r\n") + game,
+      filler(kPiece - 1, "x\r\n") + "   \t" + game,
+      filler(kPiece, "[Macro]\r\n") + game,
+      filler(3 * kPiece + 17, "no header on this line\n") + game,
+      filler(kPiece - 20, "[Active Skill Layerx]\r\n") + std::string(kPiece, ' ') + game,
+      "\xEF\xBB\xBF" + filler(2 * kPiece, "[Macro]\r\n") + game + "[display]\r\nwidth=9\r\n",
+  };
+  ScratchDir dir;
+  const std::string ini = dir.File("zorvia.ini");
+  const ActionList actions = Actions();
+  for (const std::string& file : cases) {
+    SCOPED_TRACE(file.size());
+    WriteBytes(ini, file);
+    EditorFields streamed;
+    testing::LoadFile(streamed, actions, ini);
+    EditorFields whole;
+    LoadSettings(whole, actions, IniDocument(file, SchemaKeys(false)));
+    EXPECT_EQ(streamed, whole);
+    EXPECT_EQ(streamed.Text1, "12");
   }
 }
 
@@ -249,17 +351,27 @@ TEST(SettingsPropertyTest, OneReplaceSaveWritesWhatSingleWritesWrite) {
       calls.bytes_ = file;
     }
     EditorFields fields;
-    LoadSettings(fields, actions, batch);
+    testing::LoadFile(fields, actions, batch);
     Edit(fields, dice);
 
-    const Status once = SaveSettings(fields, actions, batch);
-    const Status each = SaveSettings(fields, actions, batch, calls);
+    // The save's pass over one document opened on the file, as the program's save runs it.
+    Result<IniFileContent> content = ReadIniFileToChange(batch, kNothingSaved);
+    ASSERT_TRUE(content);
+    IniDocument document(std::move(content.value().bytes), SchemaKeys(true));
+    const std::string before = calls.bytes_;
+    const Status once = SaveRows(fields, actions, batch, document, kEveryRow);
+    const Status each = SaveRows(fields, actions, batch, calls, kEveryRow);
     ASSERT_EQ(once.has_value(), each.has_value()) << (once ? once->Describe() : each->Describe());
-    ASSERT_EQ(ReadBytes(batch), calls.bytes_);
+    if (once) {
+      ASSERT_EQ(calls.bytes_, before);  // a refused save writes nothing, one value at a time too
+      continue;
+    }
+    ASSERT_EQ(document.Render(), calls.bytes_);
+    ASSERT_FALSE(PutIniFileBack(batch, content.value().existed, document, kNothingSaved));
 
     // And the file reads back as the editor held it.
     EditorFields again;
-    LoadSettings(again, actions, batch);
+    testing::LoadFile(again, actions, batch);
     for (const SchemaRow& row : SettingsSchema()) {
       if (row.kind == FieldKind::kText) {
         ASSERT_EQ(again.*row.text, fields.*row.text) << row.label;

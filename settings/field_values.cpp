@@ -1,4 +1,4 @@
-#include "settings/settings_io.hpp"
+#include "settings/field_values.hpp"
 
 #include <array>
 #include <charconv>
@@ -8,14 +8,7 @@
 
 #include "core/trim.hpp"
 #include "settings/ini_document.hpp"
-#include "settings/ini_file.hpp"
 #include "settings/numbers.hpp"
-#include "settings/settings_passes.hpp"
-#include "settings/settings_schema.hpp"
-
-// The one path of a load and of a save: the file read whole (ini_file.hpp), an IniDocument opened
-// on it for the schema's keys, the pass run on the document (settings_passes.hpp) and, for a
-// save, the document put back into the file.
 
 namespace zorvia {
 namespace {
@@ -167,24 +160,6 @@ Result<std::string> SavedValue(const SchemaRow& row, const EditorFields& fields,
           (fields.Command8.at(static_cast<std::size_t>(row.swatch)) >> row.colourShift) & 0xFFU);
   }
   return std::string{};
-}
-
-void LoadSettings(EditorFields& fields, const ActionList& actions, const std::string& iniPath) {
-  const IniDocument document = ReadIniDocument(iniPath, SchemaKeys(false));
-  LoadSettings(fields, actions, document);
-}
-
-Status SaveSettings(const EditorFields& fields, const ActionList& actions,
-                    const std::string& iniPath) {
-  Result<IniFileContent> file = ReadIniFileToChange(iniPath, kNothingSaved);
-  if (!file) {
-    return file.error();
-  }
-  IniDocument document(std::move(file.value().bytes), SchemaKeys(true));
-  if (Status failed = SaveSettings(fields, actions, iniPath, document)) {
-    return failed;
-  }
-  return PutIniFileBack(iniPath, file.value().existed, document, kNothingSaved);
 }
 
 }  // namespace zorvia

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -10,13 +11,17 @@
 #include <tuple>
 #include <vector>
 
+#include "settings/field_values.hpp"
 #include "settings/profile_store.hpp"
-#include "settings/settings_io.hpp"
 #include "settings/settings_passes.hpp"
+#include "settings_session.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {
 namespace {
+
+// A save of every row, as the first save of a file writes it.
+const std::bitset<kSchemaRowCount> kEveryRow = std::bitset<kSchemaRowCount>().set();
 
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -203,7 +208,7 @@ TEST_F(SettingsIoTest, UnknownHotkeyValueIsKeptAndSavedBackUnchanged) {
     EXPECT_EQ(fields_.Combo6, (HotkeyField{-1, value, value}));
 
     store_.writes.clear();
-    ASSERT_FALSE(SaveSettings(fields_, actions_, "zorvia.ini", store_));
+    ASSERT_FALSE(SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow));
     EXPECT_EQ(store_.writes.at(30), (Call{"hotkeys", "sos_shiftf7", value}));
   }
 }
@@ -223,7 +228,7 @@ TEST_F(SettingsIoTest, ColourComponentsComposeTheSwatchTheWayTheGameStoresThem) 
   EXPECT_EQ(fields_.Command8[0], 0x000000FFU);  // drawn red
   EXPECT_EQ(fields_.Command8[6], 0x00123456U);
 
-  ASSERT_FALSE(SaveSettings(fields_, actions_, "zorvia.ini", store_));
+  ASSERT_FALSE(SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow));
   const std::vector<Call> swatch6(store_.writes.end() - 3, store_.writes.end());
   EXPECT_THAT(swatch6, ElementsAreArray({Call{"Chat Colours", "colour6_red", " 18"},
                                          Call{"Chat Colours", "colour6_green", " 52"},
@@ -267,7 +272,7 @@ TEST_F(SettingsIoTest, SaveWritesAll57EntriesInOrderAndForm) {
   fields_.Combo8 = {-1, "2000", "2000"};  // kept from the last load
   fields_.Command8 = {0x000000, 0xFFFFFF, 0x0000FF, 0xFF0000, 0x00FF00, 0x010203, 0x80FFFF};
 
-  ASSERT_FALSE(SaveSettings(fields_, actions_, "zorvia.ini", store_));
+  ASSERT_FALSE(SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow));
   const std::string skill = "Active Skill Layer";
   const std::vector<Call> expected = {{"display", "clearview", " 1"},
                                       {skill, "pickpocket", "v0"},
@@ -332,7 +337,7 @@ TEST_F(SettingsIoTest, SaveWritesAll57EntriesInOrderAndForm) {
 TEST_F(SettingsIoTest, HotkeyTextIsSavedAsTheEntryItNamesOrRefusesTheSaveBeforeAnyWrite) {
   LoadSettings(fields_, actions_, store_);
   fields_.Combo4 = {-1, "Fireblast", ""};
-  const Status refused = SaveSettings(fields_, actions_, "zorvia.ini", store_);
+  const Status refused = SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->what,
             "Nothing was saved: the Shift-F6 box holds \"Fireblast\", which is the name of no "
@@ -344,7 +349,7 @@ TEST_F(SettingsIoTest, HotkeyTextIsSavedAsTheEntryItNamesOrRefusesTheSaveBeforeA
   twoFires[1].name = "Fire";
   twoFires[2].name = "FIRE";
   fields_.Combo4 = {-1, "fire", ""};
-  const Status ambiguous = SaveSettings(fields_, twoFires, "zorvia.ini", store_);
+  const Status ambiguous = SaveRows(fields_, twoFires, "zorvia.ini", store_, kEveryRow);
   ASSERT_TRUE(ambiguous);
   EXPECT_EQ(ambiguous->what,
             "Nothing was saved: the Shift-F6 box holds \"fire\", which could be \"Fire\" or "
@@ -353,20 +358,20 @@ TEST_F(SettingsIoTest, HotkeyTextIsSavedAsTheEntryItNamesOrRefusesTheSaveBeforeA
 
   // A name typed in another letter case is its entry's.
   fields_.Combo4 = {-1, "skill 6", ""};
-  ASSERT_FALSE(SaveSettings(fields_, actions_, "zorvia.ini", store_));
+  ASSERT_FALSE(SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow));
   EXPECT_EQ(store_.writes.at(28), (Call{"hotkeys", "sos_shiftf6", " 1030"}));
   store_.writes.clear();
 
   // A kept value that the player has since edited is typed text like any other.
   fields_.Combo4 = {-1, "20001", "2000"};
-  EXPECT_TRUE(SaveSettings(fields_, actions_, "zorvia.ini", store_));
+  EXPECT_TRUE(SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow));
   EXPECT_TRUE(store_.writes.empty());
 }
 
 TEST_F(SettingsIoTest, TextTheFileCannotHoldRefusesTheSaveBeforeAnyWrite) {
   LoadSettings(fields_, actions_, store_);
   fields_.Text24 = "5\r\n[hotkeys]";
-  const Status refused = SaveSettings(fields_, actions_, "zorvia.ini", store_);
+  const Status refused = SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow);
   ASSERT_TRUE(refused);
   EXPECT_THAT(refused->what, HasSubstr("Current screenshot number"));
   EXPECT_TRUE(store_.writes.empty());
@@ -375,14 +380,14 @@ TEST_F(SettingsIoTest, TextTheFileCannotHoldRefusesTheSaveBeforeAnyWrite) {
 TEST_F(SettingsIoTest, FailedWriteStopsTheSaveAndIsReturned) {
   LoadSettings(fields_, actions_, store_);
   store_.failAtWrite = 3;
-  const Status failed = SaveSettings(fields_, actions_, "/games/zorvia/zorvia.ini", store_);
+  const Status failed = SaveRows(fields_, actions_, "/games/zorvia/zorvia.ini", store_, kEveryRow);
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->path, "/games/zorvia/zorvia.ini");
   EXPECT_EQ(failed->reason, "No space left on device");
   EXPECT_EQ(store_.writes.size(), 3U);
 }
 
-// The same passes over the real settings file.
+// The program's load and save over the real settings file.
 class SettingsFileTest : public ::testing::Test {
  protected:
   testing::ScratchDir dir_;
@@ -392,16 +397,16 @@ class SettingsFileTest : public ::testing::Test {
 
 TEST_F(SettingsFileTest, MissingFileLoadsDefaultsAndFirstSaveCreatesEveryKey) {
   EditorFields fields;
-  LoadSettings(fields, actions_, ini_);
+  testing::LoadFile(fields, actions_, ini_);
   EXPECT_EQ(fields.Text1, "strange");
   EXPECT_EQ(fields.Combo1.selection, 0);
-  ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+  ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
 
   const std::string written = testing::ReadBytes(ini_);
   EXPECT_THAT(written, HasSubstr("[Active Skill Layer]\r\npickpocket=strange\r\n"));
   EXPECT_THAT(written, HasSubstr("sos_f5= 0\r\n"));
   EditorFields again;
-  LoadSettings(again, actions_, ini_);
+  testing::LoadFile(again, actions_, ini_);
   EXPECT_EQ(again, fields);
 }
 
@@ -415,7 +420,7 @@ TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameFieldsAndKeepsForeignLines) {
       "[Network]\r\nServer=play.example\r\n";
   testing::WriteBytes(ini_, original);
   EditorFields first;
-  LoadSettings(first, actions_, ini_);
+  testing::LoadFile(first, actions_, ini_);
   EXPECT_EQ(first.CVCheck, 1);
   EXPECT_EQ(first.Text4, "7");
   EXPECT_EQ(first.Text15, "3");
@@ -423,9 +428,9 @@ TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameFieldsAndKeepsForeignLines) {
   EXPECT_EQ(first.Combo3, (HotkeyField{-1, "4096", "4096"}));
   EXPECT_EQ(first.Command8[0], 0x00FF8000U);  // "_red" is the high byte
 
-  ASSERT_FALSE(SaveSettings(first, actions_, ini_));
+  ASSERT_FALSE(testing::SaveTyped(first, actions_, ini_));
   EditorFields second;
-  LoadSettings(second, actions_, ini_);
+  testing::LoadFile(second, actions_, ini_);
   EXPECT_EQ(second, first);
 
   const std::string written = testing::ReadBytes(ini_);
@@ -454,14 +459,14 @@ TEST_F(SettingsFileTest, UnknownHotkeyValueTheReaderWouldChangeIsSavedAsItStood)
     SCOPED_TRACE(c.stored);
     testing::WriteBytes(ini_, file);
     EditorFields fields;
-    LoadSettings(fields, actions_, ini_);
+    testing::LoadFile(fields, actions_, ini_);
     EXPECT_EQ(fields.Combo3, (HotkeyField{-1, std::string(c.shown), std::string(c.shown)}));
-    ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+    ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
     if (c.bytesKept) {
       EXPECT_THAT(testing::ReadBytes(ini_), HasSubstr(file));
     }
     EditorFields again;
-    LoadSettings(again, actions_, ini_);
+    testing::LoadFile(again, actions_, ini_);
     EXPECT_EQ(again, fields);
   }
 }
@@ -489,28 +494,28 @@ TEST_F(SettingsFileTest, SavedTextReadsBackAsTheEditorHeldIt) {
     testing::WriteBytes(
         ini_, "[Active Skill Layer]\r\nPickpocket=" + std::string(c.stored) + "\r\n; next\r\n");
     EditorFields fields;
-    LoadSettings(fields, actions_, ini_);
+    testing::LoadFile(fields, actions_, ini_);
     EXPECT_EQ(fields.Text1, c.shown);
-    ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+    ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
     EXPECT_THAT(testing::ReadBytes(ini_),
                 HasSubstr("[Active Skill Layer]\r\nPickpocket=" + std::string(c.saved) +
                           "\r\ntelekenesis=strange\r\n"));
     EditorFields again;
-    LoadSettings(again, actions_, ini_);
+    testing::LoadFile(again, actions_, ini_);
     EXPECT_EQ(again, fields);
   }
 }
 
 TEST_F(SettingsFileTest, FailedSaveChangesNothingAndSaysSo) {
   EditorFields fields;
-  LoadSettings(fields, actions_, ini_);
+  testing::LoadFile(fields, actions_, ini_);
   fields.Text1 = "9";
   // A folder where the file should be cannot be read; in a missing folder nothing can be created.
   std::filesystem::create_directory(ini_);
   const std::string missing = dir_.File("missing/zorvia.ini");
   for (const std::string& path : {ini_, missing}) {
     SCOPED_TRACE(path);
-    const Status failed = SaveSettings(fields, actions_, path);
+    const Status failed = testing::SaveTyped(fields, actions_, path);
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->what, "Could not save the settings file; nothing in it was changed");
     EXPECT_EQ(failed->path, path);
@@ -522,18 +527,18 @@ TEST_F(SettingsFileTest, FailedSaveChangesNothingAndSaysSo) {
 
 TEST_F(SettingsFileTest, SaveWithNothingChangedLeavesTheFileAlone) {
   EditorFields fields;
-  LoadSettings(fields, actions_, ini_);
-  ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+  testing::LoadFile(fields, actions_, ini_);
+  ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
   const auto written = std::filesystem::last_write_time(ini_);
   std::filesystem::last_write_time(ini_, written - std::chrono::hours(1));
-  ASSERT_FALSE(SaveSettings(fields, actions_, ini_));
+  ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
   EXPECT_EQ(std::filesystem::last_write_time(ini_), written - std::chrono::hours(1));
 }
 
 TEST_F(SettingsFileTest, LongTextIsCutToNinetyNineCharacters) {
   testing::WriteBytes(ini_, "[Active Skill Layer]\nHealing=" + std::string(120, '9') + "\n");
   EditorFields fields;
-  LoadSettings(fields, actions_, ini_);
+  testing::LoadFile(fields, actions_, ini_);
   EXPECT_EQ(fields.Text8, std::string(99, '9'));
 }
 
