@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -10,11 +12,13 @@
 #include "platform/file_guard.hpp"
 #include "settings/profile_store.hpp"
 #include "settings/settings_merge.hpp"
+#include "settings_session.hpp"
 #include "test_support.hpp"
 
 namespace zorvia {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
@@ -262,6 +266,161 @@ TEST(SaveLock, HoldersOfOneFileTakeTurns) {
   first.join();
   second.join();
   EXPECT_EQ(overlaps.load(), 0);
+}
+
+// The program's load and save over the real settings file.
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  testing::ScratchDir dir_;
+  const std::string ini_ = dir_.File("zorvia.ini");
+  const ActionList actions_ = testing::TestActions();
+};
+
+TEST_F(SettingsFileTest, MissingFileLoadsDefaultsAndFirstSaveCreatesEveryKey) {
+  EditorFields fields;
+  testing::LoadFile(fields, actions_, ini_);
+  EXPECT_EQ(fields.Text1, "strange");
+  EXPECT_EQ(fields.Combo1.selection, 0);
+  ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
+
+  const std::string written = testing::ReadBytes(ini_);
+  EXPECT_THAT(written, HasSubstr("[Active Skill Layer]\r\npickpocket=strange\r\n"));
+  EXPECT_THAT(written, HasSubstr("sos_f5= 0\r\n"));
+  EditorFields again;
+  testing::LoadFile(again, actions_, ini_);
+  EXPECT_EQ(again, fields);
+}
+
+TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameFieldsAndKeepsForeignLines) {
+  const std::string original =
+      "; the game's own settings\r\n"
+      "[Display]\r\nClearView=1\r\nWidth=800\r\nHeight=600\r\nScreenshot=41\r\nGamma=3\r\n"
+      "[Active Skill Layer]\r\nPickpocket=12\r\nMana Thief=  7  \r\nCarpentry=\"3\"\r\n"
+      "[HotKeys]\r\nsos_f5=7\r\nsos_shiftf5=1025\r\nsos_f6=4096\r\n"
+      "[Chat Colours]\r\ncolour0_red=255\r\nColour0_green=128\r\nColour0_blue=0\r\n"
+      "[Network]\r\nServer=play.example\r\n";
+  testing::WriteBytes(ini_, original);
+  EditorFields first;
+  testing::LoadFile(first, actions_, ini_);
+  EXPECT_EQ(first.CVCheck, 1);
+  EXPECT_EQ(first.Text4, "7");
+  EXPECT_EQ(first.Text15, "3");
+  EXPECT_EQ(first.Combo2.selection, 61);
+  EXPECT_EQ(first.Combo3, (HotkeyField{-1, "4096", "4096"}));
+  EXPECT_EQ(first.Command8[0], 0x00FF8000U);  // "_red" is the high byte
+
+  ASSERT_FALSE(testing::SaveTyped(first, actions_, ini_));
+  EditorFields second;
+  testing::LoadFile(second, actions_, ini_);
+  EXPECT_EQ(second, first);
+
+  const std::string written = testing::ReadBytes(ini_);
+  EXPECT_THAT(written, HasSubstr("; the game's own settings\r\n[Display]\r\nClearView= 1\r\n"));
+  EXPECT_THAT(written, HasSubstr("Gamma=3\r\n"));
+  EXPECT_THAT(written, HasSubstr("Pickpocket=12\r\n"));  // the key keeps its spelling
+  EXPECT_THAT(written, HasSubstr("sos_f6=4096\r\n"));
+  EXPECT_THAT(written, HasSubstr("[Network]\r\nServer=play.example\r\n"));
+  EXPECT_EQ(written.find("pickpocket"), std::string::npos);  // no second entry in lower case
+}
+
+TEST_F(SettingsFileTest, UnknownHotkeyValueTheReaderWouldChangeIsSavedAsItStood) {
+  // Values whose quotes or outer blanks the reader's rules would lose if written bare.
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view stored;
+    std::string_view shown;
+    bool bytesKept;
+  } kCases[] = {
+      {"\" 2000 \""sv, " 2000 "sv, true},
+      {"\"2000\t\""sv, "2000\t"sv, true},
+      {"2000\t\0x"sv, "2000\t"sv, false},  // the value ends at the NUL, after the tab
+  };
+  for (const auto& c : kCases) {
+    const std::string file = "[hotkeys]\r\nsos_f6=" + std::string(c.stored) + "\r\n";
+    SCOPED_TRACE(c.stored);
+    testing::WriteBytes(ini_, file);
+    EditorFields fields;
+    testing::LoadFile(fields, actions_, ini_);
+    EXPECT_EQ(fields.Combo3, (HotkeyField{-1, std::string(c.shown), std::string(c.shown)}));
+    ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
+    if (c.bytesKept) {
+      EXPECT_THAT(testing::ReadBytes(ini_), HasSubstr(file));
+    }
+    EditorFields again;
+    testing::LoadFile(again, actions_, ini_);
+    EXPECT_EQ(again, fields);
+  }
+}
+
+TEST_F(SettingsFileTest, SavedTextReadsBackAsTheEditorHeldIt) {
+  struct Case {
+    std::string_view stored;  // in the file before
+    std::string_view shown;   // in the editor after the load
+    std::string_view saved;   // in the file after a save with no edit
+  };
+  const Case cases[] = {
+      {R"(""5"")", R"("5")", R"(""5"")"},
+      {R"(" 5 ")", " 5 ", R"(" 5 ")"},
+      {"\"\t5\"", "\t5", "\"\t5\""},
+      {"'5\v'", "5\v", "\"5\v\""},
+      {R"("'x'")", "'x'", R"("'x'")"},
+      {R"("x')", R"("x')", R"("x')"},
+      {R"(")", R"(")", R"(")"},
+      {"", "", ""},
+      {R"( a "b" c )", R"(a "b" c)", R"(a "b" c)"},
+      {"''", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    testing::WriteBytes(
+        ini_, "[Active Skill Layer]\r\nPickpocket=" + std::string(c.stored) + "\r\n; next\r\n");
+    EditorFields fields;
+    testing::LoadFile(fields, actions_, ini_);
+    EXPECT_EQ(fields.Text1, c.shown);
+    ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
+    EXPECT_THAT(testing::ReadBytes(ini_),
+                HasSubstr("[Active Skill Layer]\r\nPickpocket=" + std::string(c.saved) +
+                          "\r\ntelekenesis=strange\r\n"));
+    EditorFields again;
+    testing::LoadFile(again, actions_, ini_);
+    EXPECT_EQ(again, fields);
+  }
+}
+
+TEST_F(SettingsFileTest, FailedSaveChangesNothingAndSaysSo) {
+  EditorFields fields;
+  testing::LoadFile(fields, actions_, ini_);
+  fields.Text1 = "9";
+  // A folder where the file should be cannot be read; in a missing folder nothing can be created.
+  std::filesystem::create_directory(ini_);
+  const std::string missing = dir_.File("missing/zorvia.ini");
+  for (const std::string& path : {ini_, missing}) {
+    SCOPED_TRACE(path);
+    const Status failed = testing::SaveTyped(fields, actions_, path);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->what, "Could not save the settings file; nothing in it was changed");
+    EXPECT_EQ(failed->path, path);
+    EXPECT_FALSE(failed->reason.empty());
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(ini_));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("missing")));
+}
+
+TEST_F(SettingsFileTest, SaveWithNothingChangedLeavesTheFileAlone) {
+  EditorFields fields;
+  testing::LoadFile(fields, actions_, ini_);
+  ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
+  const auto written = std::filesystem::last_write_time(ini_);
+  std::filesystem::last_write_time(ini_, written - std::chrono::hours(1));
+  ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
+  EXPECT_EQ(std::filesystem::last_write_time(ini_), written - std::chrono::hours(1));
+}
+
+TEST_F(SettingsFileTest, LongTextIsCutToNinetyNineCharacters) {
+  testing::WriteBytes(ini_, "[Active Skill Layer]\nHealing=" + std::string(120, '9') + "\n");
+  EditorFields fields;
+  testing::LoadFile(fields, actions_, ini_);
+  EXPECT_EQ(fields.Text8, std::string(99, '9'));
 }
 
 }  // namespace

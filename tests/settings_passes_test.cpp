@@ -73,29 +73,16 @@ class RecordingDocument {
   std::size_t failAtWrite = 0;  // 1-based; 0 never fails
 };
 
-// An action list with recognisable names: "Spell 1" to "Spell 60", "Skill 1" to "Skill 35".
-ActionList TestActions() {
-  ActionList actions;
-  actions[0] = {"(none)", 0};
-  for (int i = 1; i <= 60; ++i) {
-    actions[static_cast<std::size_t>(i)] = {"Spell " + std::to_string(i),
-                                            static_cast<std::int16_t>(i)};
-  }
-  for (int j = 0; j < 35; ++j) {
-    actions[static_cast<std::size_t>(61 + j)] = {"Skill " + std::to_string(j + 1),
-                                                 static_cast<std::int16_t>(1025 + j)};
-  }
-  return actions;
-}
+using testing::TestActions;
 
-class SettingsIoTest : public ::testing::Test {
+class SettingsPassesTest : public ::testing::Test {
  protected:
   const ActionList actions_ = TestActions();
   RecordingDocument store_;
   EditorFields fields_;
 };
 
-TEST_F(SettingsIoTest, LoadReadsEveryEntryInItsOrderWithItsDefaultAndCapacity) {
+TEST_F(SettingsPassesTest, LoadReadsEveryEntryInItsOrderWithItsDefaultAndCapacity) {
   LoadSettings(fields_, actions_, store_);
   std::vector<std::string> keys;
   for (const auto& [section, key, value] : store_.reads) {
@@ -161,7 +148,7 @@ TEST_F(SettingsIoTest, LoadReadsEveryEntryInItsOrderWithItsDefaultAndCapacity) {
   EXPECT_THAT(keys, ElementsAreArray(expected));
 }
 
-TEST_F(SettingsIoTest, EmptyFileGivesEveryDefault) {
+TEST_F(SettingsPassesTest, EmptyFileGivesEveryDefault) {
   LoadSettings(fields_, actions_, store_);
   for (const std::string* text : {&fields_.Text1, &fields_.Text15, &fields_.Text14, &fields_.Text3,
                                   &fields_.Text23, &fields_.Text24}) {
@@ -176,7 +163,7 @@ TEST_F(SettingsIoTest, EmptyFileGivesEveryDefault) {
   }
 }
 
-TEST_F(SettingsIoTest, CheckBoxTicksOnlyForOneAndClearsOnEveryLoad) {
+TEST_F(SettingsPassesTest, CheckBoxTicksOnlyForOneAndClearsOnEveryLoad) {
   const std::vector<std::pair<std::string, int>> cases = {
       {"1", 1}, {" 1", 1}, {"10", 1}, {"1.0", 1}, {"0", 0}, {"2", 0}, {"strange", 0}, {"", 0}};
   for (const auto& [value, ticked] : cases) {
@@ -187,7 +174,7 @@ TEST_F(SettingsIoTest, CheckBoxTicksOnlyForOneAndClearsOnEveryLoad) {
   }
 }
 
-TEST_F(SettingsIoTest, HotkeyValueSelectsTheEntryWithThatId) {
+TEST_F(SettingsPassesTest, HotkeyValueSelectsTheEntryWithThatId) {
   const std::vector<std::pair<std::string, int>> cases = {
       {"0", 0},     {"1", 1},      {" 7", 7},      {"60", 60}, {"1025", 61},
       {"1059", 95}, {"&H401", 61}, {"strange", 0}, {"", 0}};
@@ -200,7 +187,7 @@ TEST_F(SettingsIoTest, HotkeyValueSelectsTheEntryWithThatId) {
   }
 }
 
-TEST_F(SettingsIoTest, UnknownHotkeyValueIsKeptAndSavedBackUnchanged) {
+TEST_F(SettingsPassesTest, UnknownHotkeyValueIsKeptAndSavedBackUnchanged) {
   for (const std::string value : {"1024", "2000", "7.5", "-1", "61"}) {
     store_.Set("hotkeys", "sos_shiftf7", value);
     fields_.Combo6.selection = 3;  // a previous selection must not survive the revert
@@ -213,7 +200,7 @@ TEST_F(SettingsIoTest, UnknownHotkeyValueIsKeptAndSavedBackUnchanged) {
   }
 }
 
-TEST_F(SettingsIoTest, ColourComponentsComposeTheSwatchTheWayTheGameStoresThem) {
+TEST_F(SettingsPassesTest, ColourComponentsComposeTheSwatchTheWayTheGameStoresThem) {
   store_.Set("Chat Colours", "colour3_red", "255");
   store_.Set("Chat Colours", "colour3_green", "0");
   store_.Set("Chat Colours", "colour3_blue", "0");
@@ -235,7 +222,7 @@ TEST_F(SettingsIoTest, ColourComponentsComposeTheSwatchTheWayTheGameStoresThem) 
                                          Call{"Chat Colours", "colour6_blue", " 86"}}));
 }
 
-TEST_F(SettingsIoTest, ColourComponentIsRoundedAndHeldWithinAByte) {
+TEST_F(SettingsPassesTest, ColourComponentIsRoundedAndHeldWithinAByte) {
   const std::vector<std::pair<std::string, SwatchColour>> cases = {
       {"12", 12},    {" 12 ", 12}, {"2.5", 2},    {"3.5", 4},   {"-5", 0},  {"300", 255},
       {"9e99", 255}, {"-9e9", 0},  {"&HFF", 255}, {"&H10", 16}, {"abc", 0}, {"", 0}};
@@ -246,7 +233,7 @@ TEST_F(SettingsIoTest, ColourComponentIsRoundedAndHeldWithinAByte) {
   }
 }
 
-TEST_F(SettingsIoTest, SaveWritesAll57EntriesInOrderAndForm) {
+TEST_F(SettingsPassesTest, SaveWritesAll57EntriesInOrderAndForm) {
   fields_ = EditorFields{};
   const std::vector<std::string*> skills = {
       &fields_.Text1,  &fields_.Text2,  &fields_.Text15, &fields_.Text4,  &fields_.Text5,
@@ -334,7 +321,7 @@ TEST_F(SettingsIoTest, SaveWritesAll57EntriesInOrderAndForm) {
   EXPECT_THAT(store_.writes, ElementsAreArray(expected));
 }
 
-TEST_F(SettingsIoTest, HotkeyTextIsSavedAsTheEntryItNamesOrRefusesTheSaveBeforeAnyWrite) {
+TEST_F(SettingsPassesTest, HotkeyTextIsSavedAsTheEntryItNamesOrRefusesTheSaveBeforeAnyWrite) {
   LoadSettings(fields_, actions_, store_);
   fields_.Combo4 = {-1, "Fireblast", ""};
   const Status refused = SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow);
@@ -368,7 +355,7 @@ TEST_F(SettingsIoTest, HotkeyTextIsSavedAsTheEntryItNamesOrRefusesTheSaveBeforeA
   EXPECT_TRUE(store_.writes.empty());
 }
 
-TEST_F(SettingsIoTest, TextTheFileCannotHoldRefusesTheSaveBeforeAnyWrite) {
+TEST_F(SettingsPassesTest, TextTheFileCannotHoldRefusesTheSaveBeforeAnyWrite) {
   LoadSettings(fields_, actions_, store_);
   fields_.Text24 = "5\r\n[hotkeys]";
   const Status refused = SaveRows(fields_, actions_, "zorvia.ini", store_, kEveryRow);
@@ -377,7 +364,7 @@ TEST_F(SettingsIoTest, TextTheFileCannotHoldRefusesTheSaveBeforeAnyWrite) {
   EXPECT_TRUE(store_.writes.empty());
 }
 
-TEST_F(SettingsIoTest, FailedWriteStopsTheSaveAndIsReturned) {
+TEST_F(SettingsPassesTest, FailedWriteStopsTheSaveAndIsReturned) {
   LoadSettings(fields_, actions_, store_);
   store_.failAtWrite = 3;
   const Status failed = SaveRows(fields_, actions_, "/games/zorvia/zorvia.ini", store_, kEveryRow);
@@ -385,161 +372,6 @@ TEST_F(SettingsIoTest, FailedWriteStopsTheSaveAndIsReturned) {
   EXPECT_EQ(failed->path, "/games/zorvia/zorvia.ini");
   EXPECT_EQ(failed->reason, "No space left on device");
   EXPECT_EQ(store_.writes.size(), 3U);
-}
-
-// The program's load and save over the real settings file.
-class SettingsFileTest : public ::testing::Test {
- protected:
-  testing::ScratchDir dir_;
-  const std::string ini_ = dir_.File("zorvia.ini");
-  const ActionList actions_ = TestActions();
-};
-
-TEST_F(SettingsFileTest, MissingFileLoadsDefaultsAndFirstSaveCreatesEveryKey) {
-  EditorFields fields;
-  testing::LoadFile(fields, actions_, ini_);
-  EXPECT_EQ(fields.Text1, "strange");
-  EXPECT_EQ(fields.Combo1.selection, 0);
-  ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
-
-  const std::string written = testing::ReadBytes(ini_);
-  EXPECT_THAT(written, HasSubstr("[Active Skill Layer]\r\npickpocket=strange\r\n"));
-  EXPECT_THAT(written, HasSubstr("sos_f5= 0\r\n"));
-  EditorFields again;
-  testing::LoadFile(again, actions_, ini_);
-  EXPECT_EQ(again, fields);
-}
-
-TEST_F(SettingsFileTest, LoadSaveLoadGivesTheSameFieldsAndKeepsForeignLines) {
-  const std::string original =
-      "; the game's own settings\r\n"
-      "[Display]\r\nClearView=1\r\nWidth=800\r\nHeight=600\r\nScreenshot=41\r\nGamma=3\r\n"
-      "[Active Skill Layer]\r\nPickpocket=12\r\nMana Thief=  7  \r\nCarpentry=\"3\"\r\n"
-      "[HotKeys]\r\nsos_f5=7\r\nsos_shiftf5=1025\r\nsos_f6=4096\r\n"
-      "[Chat Colours]\r\ncolour0_red=255\r\nColour0_green=128\r\nColour0_blue=0\r\n"
-      "[Network]\r\nServer=play.example\r\n";
-  testing::WriteBytes(ini_, original);
-  EditorFields first;
-  testing::LoadFile(first, actions_, ini_);
-  EXPECT_EQ(first.CVCheck, 1);
-  EXPECT_EQ(first.Text4, "7");
-  EXPECT_EQ(first.Text15, "3");
-  EXPECT_EQ(first.Combo2.selection, 61);
-  EXPECT_EQ(first.Combo3, (HotkeyField{-1, "4096", "4096"}));
-  EXPECT_EQ(first.Command8[0], 0x00FF8000U);  // "_red" is the high byte
-
-  ASSERT_FALSE(testing::SaveTyped(first, actions_, ini_));
-  EditorFields second;
-  testing::LoadFile(second, actions_, ini_);
-  EXPECT_EQ(second, first);
-
-  const std::string written = testing::ReadBytes(ini_);
-  EXPECT_THAT(written, HasSubstr("; the game's own settings\r\n[Display]\r\nClearView= 1\r\n"));
-  EXPECT_THAT(written, HasSubstr("Gamma=3\r\n"));
-  EXPECT_THAT(written, HasSubstr("Pickpocket=12\r\n"));  // the key keeps its spelling
-  EXPECT_THAT(written, HasSubstr("sos_f6=4096\r\n"));
-  EXPECT_THAT(written, HasSubstr("[Network]\r\nServer=play.example\r\n"));
-  EXPECT_EQ(written.find("pickpocket"), std::string::npos);  // no second entry in lower case
-}
-
-TEST_F(SettingsFileTest, UnknownHotkeyValueTheReaderWouldChangeIsSavedAsItStood) {
-  // Values whose quotes or outer blanks the reader's rules would lose if written bare.
-  using namespace std::string_view_literals;
-  const struct {
-    std::string_view stored;
-    std::string_view shown;
-    bool bytesKept;
-  } kCases[] = {
-      {"\" 2000 \""sv, " 2000 "sv, true},
-      {"\"2000\t\""sv, "2000\t"sv, true},
-      {"2000\t\0x"sv, "2000\t"sv, false},  // the value ends at the NUL, after the tab
-  };
-  for (const auto& c : kCases) {
-    const std::string file = "[hotkeys]\r\nsos_f6=" + std::string(c.stored) + "\r\n";
-    SCOPED_TRACE(c.stored);
-    testing::WriteBytes(ini_, file);
-    EditorFields fields;
-    testing::LoadFile(fields, actions_, ini_);
-    EXPECT_EQ(fields.Combo3, (HotkeyField{-1, std::string(c.shown), std::string(c.shown)}));
-    ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
-    if (c.bytesKept) {
-      EXPECT_THAT(testing::ReadBytes(ini_), HasSubstr(file));
-    }
-    EditorFields again;
-    testing::LoadFile(again, actions_, ini_);
-    EXPECT_EQ(again, fields);
-  }
-}
-
-TEST_F(SettingsFileTest, SavedTextReadsBackAsTheEditorHeldIt) {
-  struct Case {
-    std::string_view stored;  // in the file before
-    std::string_view shown;   // in the editor after the load
-    std::string_view saved;   // in the file after a save with no edit
-  };
-  const Case cases[] = {
-      {R"(""5"")", R"("5")", R"(""5"")"},
-      {R"(" 5 ")", " 5 ", R"(" 5 ")"},
-      {"\"\t5\"", "\t5", "\"\t5\""},
-      {"'5\v'", "5\v", "\"5\v\""},
-      {R"("'x'")", "'x'", R"("'x'")"},
-      {R"("x')", R"("x')", R"("x')"},
-      {R"(")", R"(")", R"(")"},
-      {"", "", ""},
-      {R"( a "b" c )", R"(a "b" c)", R"(a "b" c)"},
-      {"''", "", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.stored);
-    testing::WriteBytes(
-        ini_, "[Active Skill Layer]\r\nPickpocket=" + std::string(c.stored) + "\r\n; next\r\n");
-    EditorFields fields;
-    testing::LoadFile(fields, actions_, ini_);
-    EXPECT_EQ(fields.Text1, c.shown);
-    ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
-    EXPECT_THAT(testing::ReadBytes(ini_),
-                HasSubstr("[Active Skill Layer]\r\nPickpocket=" + std::string(c.saved) +
-                          "\r\ntelekenesis=strange\r\n"));
-    EditorFields again;
-    testing::LoadFile(again, actions_, ini_);
-    EXPECT_EQ(again, fields);
-  }
-}
-
-TEST_F(SettingsFileTest, FailedSaveChangesNothingAndSaysSo) {
-  EditorFields fields;
-  testing::LoadFile(fields, actions_, ini_);
-  fields.Text1 = "9";
-  // A folder where the file should be cannot be read; in a missing folder nothing can be created.
-  std::filesystem::create_directory(ini_);
-  const std::string missing = dir_.File("missing/zorvia.ini");
-  for (const std::string& path : {ini_, missing}) {
-    SCOPED_TRACE(path);
-    const Status failed = testing::SaveTyped(fields, actions_, path);
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->what, "Could not save the settings file; nothing in it was changed");
-    EXPECT_EQ(failed->path, path);
-    EXPECT_FALSE(failed->reason.empty());
-  }
-  EXPECT_TRUE(std::filesystem::is_directory(ini_));
-  EXPECT_FALSE(std::filesystem::exists(dir_.File("missing")));
-}
-
-TEST_F(SettingsFileTest, SaveWithNothingChangedLeavesTheFileAlone) {
-  EditorFields fields;
-  testing::LoadFile(fields, actions_, ini_);
-  ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
-  const auto written = std::filesystem::last_write_time(ini_);
-  std::filesystem::last_write_time(ini_, written - std::chrono::hours(1));
-  ASSERT_FALSE(testing::SaveTyped(fields, actions_, ini_));
-  EXPECT_EQ(std::filesystem::last_write_time(ini_), written - std::chrono::hours(1));
-}
-
-TEST_F(SettingsFileTest, LongTextIsCutToNinetyNineCharacters) {
-  testing::WriteBytes(ini_, "[Active Skill Layer]\nHealing=" + std::string(120, '9') + "\n");
-  EditorFields fields;
-  testing::LoadFile(fields, actions_, ini_);
-  EXPECT_EQ(fields.Text8, std::string(99, '9'));
 }
 
 }  // namespace
