@@ -38,6 +38,11 @@ constexpr std::string_view kTemporarySuffix = ".tmp";
 
 }  // namespace
 
+std::string ForeignLinkReason(std::string_view link, std::string_view target) {
+  return "\"" + std::string(link) + "\" is a link to \"" + std::string(target) +
+         "\" that another user made; it is not followed";
+}
+
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target, unsigned attempt) {
   static std::minstd_rand generator{std::random_device{}()};
   const auto name = target.filename().u8string();

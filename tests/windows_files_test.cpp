@@ -1,5 +1,7 @@
 // First on purpose: the project's headers must hold up after <windows.h> and its macros.
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <aclapi.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@
 
 #include "platform/files.hpp"
 #include "platform/files_shared.hpp"
-#include "platform/files_windows_seam.hpp"
+#include "platform/files_windows_calls.hpp"
 #include "settings/profile_store.hpp"
 #include "test_support.hpp"
 #include "windows_support.hpp"
@@ -69,6 +71,36 @@ void ExpectRefused(const Status& status, const std::string& path) {
 bool IsLink(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// The file layer's call table, put back as the system's when the test ends.
+class CallsReplaced {
+ public:
+  CallsReplaced() = default;
+  CallsReplaced(const CallsReplaced&) = delete;
+  CallsReplaced& operator=(const CallsReplaced&) = delete;
+  CallsReplaced(CallsReplaced&&) = delete;
+  CallsReplaced& operator=(CallsReplaced&&) = delete;
+  ~CallsReplaced() { os::detail::Calls() = os::detail::SystemCalls(); }
+};
+
+const os::detail::WindowsCalls& Real() { return os::detail::SystemCalls(); }
+
+// What a test does around the replace: before it (another program writing), in its place (a
+// replace that fails), after it (another editor cleaning up). The table's ReplaceFileW calls it.
+std::function<BOOL(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup)> aroundReplace;
+
+BOOL WINAPI ReplaceThroughTest(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags,
+                               LPVOID exclude, LPVOID reserved) {
+  if (!aroundReplace) {
+    return Real().replaceFile(replaced, replacement, backup, flags, exclude, reserved);
+  }
+  return aroundReplace(replaced, replacement, backup);
+}
+
+BOOL RealReplace(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup) {
+  return Real().replaceFile(replaced, replacement, backup, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                            nullptr, nullptr);
 }
 
 TEST_F(WindowsFilesTest, WritesThroughSymbolicLinkToItsTarget) {
@@ -230,15 +262,18 @@ TEST_F(WindowsFilesTest, ReplaceNeverUndoesAWriteAfterTheCheck) {
     ASSERT_TRUE(read);
     HANDLE held = INVALID_HANDLE_VALUE;
     std::optional<os::FileStamp> written;
-    os::detail::BeforeReplace() = [&] {
+    const CallsReplaced restore;
+    os::detail::Calls().replaceFile = ReplaceThroughTest;
+    aroundReplace = [&](LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup) {
       held = row.write(ini_);
       if (const auto now = os::CurrentStamp(ini_)) {
         written = now.value();
       }
+      return RealReplace(replaced, replacement, backup);
     };
     const std::array<std::string_view, 1> pieces = {"[s]\r\nk=22\r\n"};
     const os::SaveOutcome outcome = os::SaveFileContents(ini_, pieces, read.value());
-    os::detail::BeforeReplace() = nullptr;
+    aroundReplace = nullptr;
     if (held != INVALID_HANDLE_VALUE) {
       // What the program writes through its handle still reaches the file of that name.
       BY_HANDLE_FILE_INFORMATION info{};
@@ -377,6 +412,8 @@ std::optional<std::wstring> Environment(const wchar_t* name) {
   return value;
 }
 
+HANDLE childReady = nullptr;
+
 // The kill test's child, started by the test below with the file and an event named in its
 // environment: an in-place save (the file held open as the game holds it) that stops after its
 // first piece, tells the parent and waits to be killed.
@@ -391,9 +428,18 @@ TEST(KilledInPlaceSaveChild, StopsInsideTheWrite) {
   HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, event->c_str());
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   ASSERT_NE(ready, nullptr);
-  os::detail::AfterInPlacePiece() = [ready] {
-    SetEvent(ready);
-    Sleep(INFINITE);
+  childReady = ready;
+  os::detail::Calls().writeFile = [](HANDLE handle, LPCVOID bytes, DWORD size, LPDWORD done,
+                                     LPOVERLAPPED at) -> BOOL {
+    const BOOL wrote = Real().writeFile(handle, bytes, size, done, at);
+    // The first piece written into the settings file itself (not its journal).
+    wchar_t name[MAX_PATH] = {};
+    const DWORD length = GetFinalPathNameByHandleW(handle, name, MAX_PATH, VOLUME_NAME_DOS);
+    if (length > 0 && length < MAX_PATH && fs::path(name).filename() == L"zorvia.ini") {
+      SetEvent(childReady);
+      Sleep(INFINITE);
+    }
+    return wrote;
   };
   const std::array<std::string_view, 2> pieces = {std::string_view(kNew).substr(0, 8),
                                                   std::string_view(kNew).substr(8)};
