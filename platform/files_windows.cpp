@@ -28,8 +28,8 @@ namespace zorvia::os {
 
 const detail::WindowsCalls& detail::SystemCalls() {
   static const WindowsCalls calls = {
-      CreateFileW,  ReadFile,     WriteFile,      FlushFileBuffers,
-      SetEndOfFile, MoveFileExW,  ReplaceFileW,   DeleteFileW,
+      CreateFileW,  ReadFile,    WriteFile,    FlushFileBuffers,
+      SetEndOfFile, MoveFileExW, ReplaceFileW, DeleteFileW,
   };
   return calls;
 }
@@ -209,7 +209,7 @@ std::optional<std::string> KeepCopy(const std::wstring& target, std::string_view
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::wstring name = CopyName(stem, attempt);
     HANDLE copy = Calls().createFile(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (copy == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) {
         continue;
@@ -233,8 +233,8 @@ struct ReadFromHandle {
 
   std::optional<std::size_t> operator()(char* into, std::size_t most) const {
     DWORD got = 0;
-    if (!Calls().readFile(file, into, static_cast<DWORD>(std::min<std::size_t>(most, 1U << 30)), &got,
-                  nullptr)) {
+    if (!Calls().readFile(file, into, static_cast<DWORD>(std::min<std::size_t>(most, 1U << 30)),
+                          &got, nullptr)) {
       return std::nullopt;
     }
     return got;
@@ -313,7 +313,7 @@ std::variant<Journal, std::string> WriteJournal(const std::wstring& target,
            "\": " + SystemReason(static_cast<int>(code));
   };
   journal.handle = Calls().createFile(journal.name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
   if (journal.handle == INVALID_HANDLE_VALUE) {
     return failed(GetLastError());
   }
@@ -348,7 +348,7 @@ void RecoverFromJournal(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info,
     return;
   }
   HANDLE journal = Calls().createFile(name->c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
   if (journal == INVALID_HANDLE_VALUE) {
     return;
   }
@@ -391,8 +391,8 @@ bool SettleKilledSave(HANDLE file, const std::wstring& path, BY_HANDLE_FILE_INFO
     return true;
   }
   HANDLE writable = Calls().createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (writable == INVALID_HANDLE_VALUE) {
     return true;  // read-only, or held by a program that shares no writing: left for later
   }
@@ -417,9 +417,9 @@ SaveOutcome Failed(DWORD code) {
 // The order of the steps is detail::WriteInPlaceSteps's, shared with POSIX.
 SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string_view> pieces,
                          const std::optional<FileStamp>& expected) {
-  HANDLE file =
-      Calls().createFile(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = Calls().createFile(target.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return Failed(GetLastError());
   }
@@ -465,7 +465,9 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
     }
     return 0;
   };
-  steps.flush = [file] { return Calls().flushFileBuffers(file) ? 0 : static_cast<int>(GetLastError()); };
+  steps.flush = [file] {
+    return Calls().flushFileBuffers(file) ? 0 : static_cast<int>(GetLastError());
+  };
   steps.setLength = [file](std::uint64_t size) { return static_cast<int>(SetLength(file, size)); };
   steps.inTime = [&] { return Now() <= journal.writesEndBy; };
   steps.readBack = [file]() -> std::optional<std::string> {
@@ -665,8 +667,7 @@ std::optional<std::string> RefusedLink(const std::wstring& path) {
   // The system follows no more than 63 links; a longer chain fails when the file is opened.
   for (int hop = 0; hop < 63; ++hop) {
     const DWORD attributes = GetFileAttributesW(current.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
       break;
     }
     const OwnedHandle link(OpenForSecurity(current, true));
@@ -689,7 +690,8 @@ std::optional<std::string> RefusedLink(const std::wstring& path) {
   }
   // The file the links lead to, or for a link to nothing yet the folder it would be made in.
   std::string targetOwner = "no known owner of the target";
-  for (const std::wstring& owned : {current, std::filesystem::path(current).parent_path().wstring()}) {
+  for (const std::wstring& owned :
+       {current, std::filesystem::path(current).parent_path().wstring()}) {
     const OwnedHandle file(OpenForSecurity(owned, false));
     if (file.valid()) {
       if (std::string owner = OwnerOf(file.get()); !owner.empty()) {
@@ -726,9 +728,9 @@ Result<SaveTarget> InspectTarget(const std::string& path) {
   }
   // No access asked for: only the file's name, kind and attributes are read. Opening follows
   // symbolic links, so the handle is the final target's.
-  HANDLE file =
-      Calls().createFile(target.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = Calls().createFile(target.path.c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND) {
@@ -771,8 +773,8 @@ Result<SaveTarget> InspectTarget(const std::string& path) {
   }
   // A file that cannot be opened for deletion cannot be replaced by a rename either.
   HANDLE probe = Calls().createFile(target.path.c_str(), DELETE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe == INVALID_HANDLE_VALUE) {
     target.held = GetLastError() == ERROR_SHARING_VIOLATION;
   } else {
@@ -800,7 +802,8 @@ std::string KeepAside(const std::wstring& file, const std::wstring& target) {
     const std::wstring stem = CopyStem(*folder, target);
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::wstring name = CopyName(stem, attempt);
-      if (Calls().moveFileEx(file.c_str(), name.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+      if (Calls().moveFileEx(file.c_str(), name.c_str(),
+                             MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
         return Utf8Of(std::filesystem::path(name));
       }
       if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) {
@@ -847,9 +850,9 @@ Result<TemporaryFile> CreateTemporary(const SaveTarget& target, const std::strin
     temporary.name = TemporaryBeside(std::filesystem::path(target.path), attempt).wstring();
     // The new content starts with the old file's attributes: ReplaceFileW is meant to carry
     // them over, but not every implementation does (Wine's does not).
-    temporary.handle =
-        Calls().createFile(temporary.name.c_str(), GENERIC_WRITE, 0,
-                           security ? &attributes : nullptr, CREATE_NEW, target.attributes, nullptr);
+    temporary.handle = Calls().createFile(temporary.name.c_str(), GENERIC_WRITE, 0,
+                                          security ? &attributes : nullptr, CREATE_NEW,
+                                          target.attributes, nullptr);
     if (temporary.handle != INVALID_HANDLE_VALUE) {
       return temporary;
     }
@@ -879,8 +882,9 @@ bool StillAsRead(const std::wstring& path, const std::optional<FileStamp>& expec
   if (!expected) {
     return true;
   }
-  HANDLE file = Calls().createFile(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file =
+      Calls().createFile(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return GetLastError() == ERROR_FILE_NOT_FOUND && !expected->exists;
   }
@@ -913,8 +917,9 @@ enum class CameOut {
 
 CameOut Compare(const std::wstring& backup, const std::optional<FileStamp>& expected) {
   // Not sharing write access: the open fails while any other handle may still write to it.
-  HANDLE file = Calls().createFile(backup.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      Calls().createFile(backup.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND) {
@@ -952,7 +957,7 @@ SaveOutcome ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& 
                                 const std::optional<FileStamp>& expected) {
   const std::wstring backup = FreeBackupName(target.path);
   if (!Calls().replaceFile(target.path.c_str(), tempName.c_str(), backup.c_str(),
-                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     const DWORD failure = GetLastError();
     Calls().deleteFile(tempName.c_str());
     if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -992,8 +997,8 @@ SaveOutcome ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& 
 
 std::optional<detail::JournalPlace> detail::JournalPlaceOf(const std::string& path) {
   HANDLE file = Calls().createFile(FsPath(path).wstring().c_str(), 0,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return std::nullopt;
   }
@@ -1019,8 +1024,8 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
   ReadOutcome outcome;
   const std::wstring wide = FsPath(path).wstring();
   HANDLE file = Calls().createFile(wide.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     outcome.notFound = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
@@ -1052,8 +1057,8 @@ ReadOutcome ReadFileStart(const std::string& path, std::size_t limit,
 
 Result<FileStamp> CurrentStamp(const std::string& path) {
   HANDLE file = Calls().createFile(FsPath(path).wstring().c_str(), 0,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {

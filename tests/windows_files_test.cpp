@@ -102,8 +102,8 @@ BOOL WINAPI ReplaceThroughTest(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR ba
 }
 
 BOOL RealReplace(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup) {
-  return Real().replaceFile(replaced, replacement, backup, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                            nullptr, nullptr);
+  return Real().replaceFile(replaced, replacement, backup, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                            nullptr);
 }
 
 TEST_F(WindowsFilesTest, WritesThroughSymbolicLinkToItsTarget) {
@@ -157,10 +157,9 @@ TEST_F(WindowsFilesTest, RefusesALinkAnotherUserMade) {
   SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
   PSID system = nullptr;
   AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system);
-  HANDLE link = CreateFileW(Wide(ini_).c_str(), WRITE_OWNER,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                            nullptr);
+  HANDLE link = CreateFileW(
+      Wide(ini_).c_str(), WRITE_OWNER, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   const bool given = enabled && link != INVALID_HANDLE_VALUE &&
                      SetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, system,
                                      nullptr, nullptr, nullptr) == ERROR_SUCCESS;
@@ -715,14 +714,34 @@ struct FaultRow {
 TEST_F(KilledInPlaceSaveTest, FailingCallsLeaveTheOldFileOrTheNewAndSayWhich) {
   const FaultRow rows[] = {
       {"writing the temporary", {"writeFile"}, false, false, os::SaveState::kUnchanged, kOld, {}},
-      {"flushing the temporary", {"flushFileBuffers"}, false, false, os::SaveState::kUnchanged,
-       kOld, {}},
-      {"the replace, having moved the old file aside; it goes back", {}, true, false,
-       os::SaveState::kUnchanged, kOld, {}},
-      {"that, and putting it back", {"moveFileEx", 0, 0, true}, true, false,
-       os::SaveState::kPossiblyDamaged, std::nullopt, {kOld}},
-      {"putting another program's file back", {"moveFileEx", 0, 0, true}, false, true,
-       os::SaveState::kPossiblyDamaged, kNew, {kTheirs}},
+      {"flushing the temporary",
+       {"flushFileBuffers"},
+       false,
+       false,
+       os::SaveState::kUnchanged,
+       kOld,
+       {}},
+      {"the replace, having moved the old file aside; it goes back",
+       {},
+       true,
+       false,
+       os::SaveState::kUnchanged,
+       kOld,
+       {}},
+      {"that, and putting it back",
+       {"moveFileEx", 0, 0, true},
+       true,
+       false,
+       os::SaveState::kPossiblyDamaged,
+       std::nullopt,
+       {kOld}},
+      {"putting another program's file back",
+       {"moveFileEx", 0, 0, true},
+       false,
+       true,
+       os::SaveState::kPossiblyDamaged,
+       kNew,
+       {kTheirs}},
   };
   for (const FaultRow& row : rows) {
     SCOPED_TRACE(row.name);
