@@ -683,88 +683,145 @@ TEST_F(KilledInPlaceSaveTest, CleanUpWaitsForTheSaveThatHasTheOldFileAside) {
   EXPECT_TRUE(Kept(dir_.path() / "local" / "zorvia-utilities").empty());
 }
 
-// The call that fails: the `nth` call (from 0) of `call` made after the replace starts, or from
-// the start of the save for the calls before it.
+// Which file a handle has open: "zorvia.ini", "journal" (an in-place save's, in the cache
+// folder) or "" for any other.
+std::string_view FileOf(HANDLE handle) {
+  std::array<wchar_t, MAX_PATH> name{};
+  const DWORD length = GetFinalPathNameByHandleW(handle, name.data(), name.size(), VOLUME_NAME_DOS);
+  if (length == 0 || length >= name.size()) {
+    return "";
+  }
+  const fs::path path(name.data());
+  if (path.filename() == L"zorvia.ini") {
+    return "zorvia.ini";
+  }
+  return path.parent_path().filename() == L"zorvia-utilities" && path.extension() != L".old"
+             ? "journal"
+             : "";
+}
+
+// The calls that fail: the `nth` call (from 0) named `call`, counting only those into `file`
+// (any, when empty) and, with `afterReplace`, only those from the start of the replace; with
+// `always`, every such call after it too.
 struct Fault {
-  std::string_view call;
+  std::string_view call{};
+  std::string_view file{};
   int nth = 0;
-  int seen = 0;
+  bool always = false;
   bool afterReplace = false;
+  int seen = 0;
   bool replaceStarted = false;
 
-  bool Now(const char* name) {
-    if (call != name || (afterReplace && !replaceStarted)) {
+  bool Now(std::string_view name, HANDLE handle = INVALID_HANDLE_VALUE) {
+    if (call != name || (afterReplace && !replaceStarted) ||
+        (!file.empty() && FileOf(handle) != file)) {
       return false;
     }
-    return seen++ == nth;
+    const int index = seen++;
+    return index == nth || (always && index > nth);
   }
 };
 Fault fault;
 
 struct FaultRow {
-  const char* name;
-  Fault fault;
-  bool halfwayReplace;  // the replace moves the old file aside and then fails
-  bool theyWrite;       // another program writes just before the replace
-  os::SaveState state;
-  std::optional<std::string> after;  // nothing: no file of that name
-  std::vector<std::string> kept;     // what the cache folder holds
+  const char* name = "";
+  Fault fault{};
+  bool held = false;            // the game holds the file open, so the save writes in place
+  bool halfwayReplace = false;  // the replace moves the old file aside and then fails
+  bool theyWrite = false;       // another program writes just before the replace
+  os::SaveState state = os::SaveState::kUnchanged;
+  std::optional<std::string> after = kOld;  // nothing: no file of that name
+  std::vector<std::string> kept{};          // the copies in the cache folder
+  bool journalStays = false;                // and the next read puts the old content back
 };
 
+// The contents of the copies of old content in the cache folder.
+std::vector<std::string> Copies(const fs::path& cache) {
+  std::vector<std::string> copies;
+  for (const auto& entry : fs::directory_iterator(cache)) {
+    if (entry.path().extension() == ".old") {
+      copies.push_back(ReadBytes(entry.path().string()));
+    }
+  }
+  return copies;
+}
+
 TEST_F(KilledInPlaceSaveTest, FailingCallsLeaveTheOldFileOrTheNewAndSayWhich) {
+  using State = os::SaveState;
   const FaultRow rows[] = {
-      {"writing the temporary", {"writeFile"}, false, false, os::SaveState::kUnchanged, kOld, {}},
-      {"flushing the temporary",
-       {"flushFileBuffers"},
-       false,
-       false,
-       os::SaveState::kUnchanged,
-       kOld,
-       {}},
-      {"the replace, having moved the old file aside; it goes back",
-       {},
-       true,
-       false,
-       os::SaveState::kUnchanged,
-       kOld,
-       {}},
-      {"that, and putting it back",
-       {"moveFileEx", 0, 0, true},
-       true,
-       false,
-       os::SaveState::kPossiblyDamaged,
-       std::nullopt,
-       {kOld}},
-      {"putting another program's file back",
-       {"moveFileEx", 0, 0, true},
-       false,
-       true,
-       os::SaveState::kPossiblyDamaged,
-       kNew,
-       {kTheirs}},
+      // Replacing the file.
+      {.name = "writing the temporary", .fault = {.call = "writeFile"}},
+      {.name = "flushing the temporary", .fault = {.call = "flushFileBuffers"}},
+      {.name = "the replace, having moved the old file aside; it goes back",
+       .fault = {},
+       .halfwayReplace = true},
+      {.name = "that, and putting it back",
+       .fault = {.call = "moveFileEx", .afterReplace = true},
+       .halfwayReplace = true,
+       .state = State::kPossiblyDamaged,
+       .after = std::nullopt,
+       .kept = {kOld}},
+      {.name = "putting another program's file back",
+       .fault = {.call = "moveFileEx", .afterReplace = true},
+       .theyWrite = true,
+       .state = State::kPossiblyDamaged,
+       .after = kNew,
+       .kept = {kTheirs}},
+      // Writing it where it stands.
+      {.name = "the journal's write",
+       .fault = {.call = "writeFile", .file = "journal"},
+       .held = true},
+      {.name = "the journal's flush",
+       .fault = {.call = "flushFileBuffers", .file = "journal"},
+       .held = true},
+      {.name = "taking room in the file",
+       .fault = {.call = "setEndOfFile", .file = "zorvia.ini"},
+       .held = true},
+      {.name = "the write into the file",
+       .fault = {.call = "writeFile", .file = "zorvia.ini"},
+       .held = true},
+      {.name = "flushing the file",
+       .fault = {.call = "flushFileBuffers", .file = "zorvia.ini"},
+       .held = true},
+      {.name = "every write into the file",
+       .fault = {.call = "writeFile", .file = "zorvia.ini", .always = true},
+       .held = true,
+       .state = State::kPossiblyDamaged,
+       .after = kOld + '\0',
+       .kept = {kOld},
+       .journalStays = true},
   };
+  const fs::path cache = dir_.path() / "local" / "zorvia-utilities";
   for (const FaultRow& row : rows) {
     SCOPED_TRACE(row.name);
     WriteBytes(ini_, kOld);
     const auto read = os::CurrentStamp(ini_);
     ASSERT_TRUE(read);
+    HANDLE holder = row.held ? Hold(FILE_SHARE_READ | FILE_SHARE_WRITE) : INVALID_HANDLE_VALUE;
     const CallsReplaced restore;
     fault = row.fault;
     auto& calls = os::detail::Calls();
     calls.writeFile = [](HANDLE file, LPCVOID bytes, DWORD size, LPDWORD done,
                          LPOVERLAPPED at) -> BOOL {
-      if (fault.Now("writeFile")) {
+      if (fault.Now("writeFile", file)) {
         SetLastError(ERROR_WRITE_FAULT);
         return FALSE;
       }
       return Real().writeFile(file, bytes, size, done, at);
     };
     calls.flushFileBuffers = [](HANDLE file) -> BOOL {
-      if (fault.Now("flushFileBuffers")) {
+      if (fault.Now("flushFileBuffers", file)) {
         SetLastError(ERROR_WRITE_FAULT);
         return FALSE;
       }
       return Real().flushFileBuffers(file);
+    };
+    calls.setEndOfFile = [](HANDLE file) -> BOOL {
+      if (fault.Now("setEndOfFile", file)) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+      }
+      return Real().setEndOfFile(file);
     };
     calls.moveFileEx = [](LPCWSTR from, LPCWSTR to, DWORD flags) -> BOOL {
       if (fault.Now("moveFileEx")) {
@@ -790,6 +847,9 @@ TEST_F(KilledInPlaceSaveTest, FailingCallsLeaveTheOldFileOrTheNewAndSayWhich) {
     const os::SaveOutcome outcome = os::SaveFileContents(ini_, pieces, read.value());
     aroundReplace = nullptr;
     os::detail::Calls() = os::detail::SystemCalls();
+    if (holder != INVALID_HANDLE_VALUE) {
+      CloseHandle(holder);
+    }
     EXPECT_EQ(outcome.state, row.state) << outcome.reason;
     EXPECT_FALSE(outcome.reason.empty());
     if (row.after) {
@@ -797,11 +857,19 @@ TEST_F(KilledInPlaceSaveTest, FailingCallsLeaveTheOldFileOrTheNewAndSayWhich) {
     } else {
       EXPECT_FALSE(fs::exists(ini_));
     }
-    const fs::path cache = dir_.path() / "local" / "zorvia-utilities";
-    EXPECT_EQ(Kept(cache), row.kept);
+    EXPECT_EQ(Copies(cache), row.kept);
     if (!row.kept.empty()) {
       // The outcome names the copy of the old content.
       EXPECT_EQ(fs::path(outcome.oldCopy).parent_path(), cache);
+    }
+    if (row.after) {
+      const std::string journal = JournalPath();
+      EXPECT_EQ(fs::exists(journal), row.journalStays);
+      if (row.journalStays) {
+        const os::ReadOutcome next = os::ReadWholeFile(ini_);
+        EXPECT_EQ(next.bytes.view(), kOld);
+        EXPECT_FALSE(fs::exists(journal));
+      }
     }
     std::vector<std::string> names = {"local"};
     if (row.after) {
