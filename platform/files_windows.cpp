@@ -814,11 +814,10 @@ std::string KeepAside(const std::wstring& file, const std::wstring& target) {
   return Utf8Of(std::filesystem::path(file));
 }
 
-// What interrupted replaces left behind; see files_posix.cpp. A replace in progress holds its
-// temporary file open without sharing delete access, so the system itself refuses to delete
-// that one; folders and links of the name are left alone. A backup is the file a killed save
-// had moved out of the way, which may be another program's write the save was about to put
-// back: it is kept, in the cache folder, rather than deleted.
+// What interrupted replaces left behind; see files_posix.cpp. It runs under the lock of the file
+// (LockOf), so no save of the file is in progress; folders and links of the name are left alone.
+// A backup is the file a killed save had moved out of the way, which may be another program's
+// write the save was about to put back: it is kept, in the cache folder, rather than deleted.
 void RemoveStaleTemporaries(const std::filesystem::path& target) {
   const std::string name = Utf8Of(target.filename());
   for (const std::filesystem::path& stale : TemporariesBeside(target)) {
