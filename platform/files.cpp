@@ -39,8 +39,9 @@ constexpr std::string_view kTemporarySuffix = ".tmp";
 }  // namespace
 
 std::string ForeignLinkReason(std::string_view link, std::string_view target) {
-  return "\"" + std::string(link) + "\" is a link to \"" + std::string(target) +
-         "\" that another user made; it is not followed";
+  std::string reason = "\"";
+  reason.append(link).append("\" is a link to \"").append(target);
+  return reason.append("\" that another user made; it is not followed");
 }
 
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target, unsigned attempt) {

@@ -601,7 +601,6 @@ std::vector<std::string> RunningOwners() {
     if (size == 0 || !GetTokenInformation(token, kind, buffer.data(), size, &size)) {
       continue;
     }
-    // Both structures begin with the identifier's address.
     PSID sid = kind == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
                                  : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
     if (sid != nullptr && IsValidSid(sid)) {
