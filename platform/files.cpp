@@ -38,6 +38,12 @@ constexpr std::string_view kTemporarySuffix = ".tmp";
 
 }  // namespace
 
+std::string ForeignLinkReason(std::string_view link, std::string_view target) {
+  std::string reason = "\"";
+  reason.append(link).append("\" is a link to \"").append(target);
+  return reason.append("\" that another user made; it is not followed");
+}
+
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target, unsigned attempt) {
   static std::minstd_rand generator{std::random_device{}()};
   const auto name = target.filename().u8string();

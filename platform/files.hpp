@@ -101,11 +101,12 @@ inline constexpr const char* kChangedSinceRead =
 // that a caller that changes a few values of a large file hands over the unchanged stretches of
 // the old bytes where they lie. A crash at any moment leaves the old content or the new.
 // - The new file keeps what the old one is: mode, owner and group, ACL and extended attributes;
-//   it is written beside the target under a temporary name, readable by its owner only until it
-//   takes the name. Where that cannot keep the file what it is (the owner or group cannot be
-//   given, other hard links, a folder that refuses a new name or the rename) the file is
-//   rewritten in place, with its old content kept aside to be put back on any failure and, in a
-//   journal, by the next read or save after a crash.
+//   it is written beside the target under a temporary name, readable by its owner only (on
+//   Windows, by no one the file's own access list keeps out) until it takes the name. Where that
+//   cannot keep the file what it is (the owner or group cannot be given, other hard links, a
+//   folder that refuses a new name or the rename) the file is rewritten in place, with its old
+//   content kept aside to be put back on any failure and, in a journal, by the next read or save
+//   after a crash.
 // - A symbolic link is followed to its target only when it belongs to this user or to the
 //   target's owner; a link another user planted is refused.
 // - Creates a missing file only when its folder exists; refuses a target that is not a regular

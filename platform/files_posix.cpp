@@ -18,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <variant>
@@ -82,6 +83,8 @@ PosixCalls& Calls() {
 namespace {
 
 using detail::Calls;
+using detail::ForeignLink;
+using detail::ForeignLinkReason;
 using detail::FsPath;
 using detail::IsTemporaryNameFor;
 using detail::JournalFileName;
@@ -195,12 +198,16 @@ Result<fs::path> FinalTarget(const std::string& path) {
       return Error{kCouldNotSave, path, SystemReason(ENOTDIR)};
     }
   }
-  for (const auto& [link, owner] : links) {
-    if (owner != ::geteuid() && owner != info.st_uid) {
-      return Error{kCouldNotSave, path,
-                   "\"" + Utf8Of(link) + "\" is a link to \"" + Utf8Of(current) +
-                       "\" that another user made; it is not followed"};
-    }
+  std::vector<uid_t> owners;
+  owners.reserve(links.size());
+  for (const auto& link : links) {
+    owners.push_back(link.second);
+  }
+  const uid_t self = ::geteuid();
+  if (const auto foreign =
+          ForeignLink<uid_t>(owners, std::span<const uid_t>(&self, 1), info.st_uid)) {
+    return Error{kCouldNotSave, path,
+                 ForeignLinkReason(Utf8Of(links[*foreign].first), Utf8Of(current))};
   }
   return current;
 }

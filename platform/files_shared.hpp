@@ -40,6 +40,31 @@ inline constexpr const char* kCouldNotSave = "Could not save the file";
 
 [[nodiscard]] std::size_t TotalSize(std::span<const std::string_view> pieces);
 
+// ---- The link rule, once for both systems ----
+//
+// As the Linux kernel's protected-symlinks rule has it, a symbolic link on the way to the file a
+// save writes is followed only when it belongs to the user saving or to the owner of what it
+// leads to: a link that another user planted in a folder they can write leads nowhere. `links`
+// are the owners of the links in the order they are met, `running` the owners the user saving
+// gives what they make (on Windows, the user and the token's default owner), `target` the owner
+// of the file the links lead to (for a link to nothing yet, of the folder it would be made in).
+// The place in `links` of the first link not to follow, or nothing.
+template <typename Owner>
+[[nodiscard]] std::optional<std::size_t> ForeignLink(std::span<const Owner> links,
+                                                     std::span<const Owner> running,
+                                                     const Owner& target) {
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    if (links[i] != target &&
+        std::find(running.begin(), running.end(), links[i]) == running.end()) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+// The refusal of such a link, named by its path and the path it leads to.
+[[nodiscard]] std::string ForeignLinkReason(std::string_view link, std::string_view target);
+
 // ---- What an in-place save keeps aside, for the next read after a crash ----
 //
 // Before an in-place save overwrites anything, it writes a journal to the user's cache folder and

@@ -2,36 +2,46 @@
 
 #include <wchar.h>
 #include <windows.h>
+// After <windows.h>, which they need.
+#include <aclapi.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
 
+#include "platform/file_guard.hpp"
 #include "platform/files_shared.hpp"
-#include "platform/files_windows_seam.hpp"
+#include "platform/files_windows_calls.hpp"
 
 // The file layer on Windows, through the wide-character calls so that every path is reached.
 
 namespace zorvia::os {
 
-std::function<void()>& detail::AfterInPlacePiece() {
-  static std::function<void()> seam;
-  return seam;
+const detail::WindowsCalls& detail::SystemCalls() {
+  static const WindowsCalls calls = {
+      CreateFileW,  ReadFile,    WriteFile,    FlushFileBuffers,
+      SetEndOfFile, MoveFileExW, ReplaceFileW, DeleteFileW,
+  };
+  return calls;
 }
 
-std::function<void()>& detail::BeforeReplace() {
-  static std::function<void()> seam;
-  return seam;
+detail::WindowsCalls& detail::Calls() {
+  static WindowsCalls calls = SystemCalls();
+  return calls;
 }
 
 namespace {
 
+using detail::Calls;
 using detail::FsPath;
 using detail::IsTemporaryNameFor;
 using detail::JournalFileName;
@@ -102,7 +112,7 @@ DWORD WriteAll(HANDLE file, std::span<const std::string_view> pieces) {
     while (!bytes.empty()) {
       const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
       DWORD done = 0;
-      if (!WriteFile(file, bytes.data(), chunk, &done, nullptr)) {
+      if (!Calls().writeFile(file, bytes.data(), chunk, &done, nullptr)) {
         return GetLastError();
       }
       if (done == 0) {
@@ -134,7 +144,7 @@ DWORD SetLength(HANDLE file, std::uint64_t size) {
       GetLastError() != NO_ERROR) {
     return GetLastError();
   }
-  return SetEndOfFile(file) ? 0 : GetLastError();
+  return Calls().setEndOfFile(file) ? 0 : GetLastError();
 }
 
 DWORD Rewind(HANDLE file) {
@@ -199,20 +209,20 @@ std::optional<std::string> KeepCopy(const std::wstring& target, std::string_view
   const std::wstring stem = CopyStem(*folder, target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::wstring name = CopyName(stem, attempt);
-    HANDLE copy = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE copy = Calls().createFile(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (copy == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) {
         continue;
       }
       return std::nullopt;
     }
-    const bool kept = WriteAll(copy, old) == 0 && FlushFileBuffers(copy);
+    const bool kept = WriteAll(copy, old) == 0 && Calls().flushFileBuffers(copy);
     CloseHandle(copy);
     if (kept) {
       return Utf8Of(std::filesystem::path(name));
     }
-    DeleteFileW(name.c_str());
+    Calls().deleteFile(name.c_str());
     return std::nullopt;
   }
   return std::nullopt;
@@ -224,8 +234,8 @@ struct ReadFromHandle {
 
   std::optional<std::size_t> operator()(char* into, std::size_t most) const {
     DWORD got = 0;
-    if (!ReadFile(file, into, static_cast<DWORD>(std::min<std::size_t>(most, 1U << 30)), &got,
-                  nullptr)) {
+    if (!Calls().readFile(file, into, static_cast<DWORD>(std::min<std::size_t>(most, 1U << 30)),
+                          &got, nullptr)) {
       return std::nullopt;
     }
     return got;
@@ -280,7 +290,7 @@ std::optional<std::wstring> JournalName(const std::wstring& fullPath, bool creat
 void DropJournal(Journal& journal) {
   if (journal.handle != INVALID_HANDLE_VALUE) {
     CloseHandle(journal.handle);
-    DeleteFileW(journal.name.c_str());
+    Calls().deleteFile(journal.name.c_str());
     journal.handle = INVALID_HANDLE_VALUE;
   }
 }
@@ -303,8 +313,8 @@ std::variant<Journal, std::string> WriteJournal(const std::wstring& target,
            Utf8Of(std::filesystem::path(journal.name)) +
            "\": " + SystemReason(static_cast<int>(code));
   };
-  journal.handle = CreateFileW(journal.name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  journal.handle = Calls().createFile(journal.name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
   if (journal.handle == INVALID_HANDLE_VALUE) {
     return failed(GetLastError());
   }
@@ -318,7 +328,7 @@ std::variant<Journal, std::string> WriteJournal(const std::wstring& target,
   journal.writesEndBy = record.writesEndBy;
   std::string storage;
   DWORD failure = WriteAll(journal.handle, detail::JournalPieces(record, pieces, storage));
-  if (failure == 0 && !FlushFileBuffers(journal.handle)) {
+  if (failure == 0 && !Calls().flushFileBuffers(journal.handle)) {
     failure = GetLastError();
   }
   if (failure != 0) {
@@ -338,8 +348,8 @@ void RecoverFromJournal(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info,
   if (!name) {
     return;
   }
-  HANDLE journal = CreateFileW(name->c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE journal = Calls().createFile(name->c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
   if (journal == INVALID_HANDLE_VALUE) {
     return;
   }
@@ -360,12 +370,12 @@ void RecoverFromJournal(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info,
       },
       [&](std::string_view old) {
         return Rewind(file) == 0 && WriteAll(file, old) == 0 && SetLength(file, old.size()) == 0 &&
-               FlushFileBuffers(file);
+               Calls().flushFileBuffers(file);
       },
       [&](std::string_view bytes) { return KeepCopy(fullPath, bytes); });
   CloseHandle(journal);
   if (settled.journalGoes) {
-    DeleteFileW(name->c_str());
+    Calls().deleteFile(name->c_str());
   }
   if (!settled.notice.empty()) {
     detail::Tell(settled.notice);
@@ -381,9 +391,9 @@ bool SettleKilledSave(HANDLE file, const std::wstring& path, BY_HANDLE_FILE_INFO
   if (!name || GetFileAttributesW(name->c_str()) == INVALID_FILE_ATTRIBUTES) {
     return true;
   }
-  HANDLE writable = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE writable = Calls().createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (writable == INVALID_HANDLE_VALUE) {
     return true;  // read-only, or held by a program that shares no writing: left for later
   }
@@ -408,9 +418,9 @@ SaveOutcome Failed(DWORD code) {
 // The order of the steps is detail::WriteInPlaceSteps's, shared with POSIX.
 SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string_view> pieces,
                          const std::optional<FileStamp>& expected) {
-  HANDLE file =
-      CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = Calls().createFile(target.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return Failed(GetLastError());
   }
@@ -453,13 +463,12 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
       if (const DWORD failure = WriteAll(file, piece); failure != 0) {
         return static_cast<int>(failure);
       }
-      if (guarded && detail::AfterInPlacePiece()) {
-        detail::AfterInPlacePiece()();
-      }
     }
     return 0;
   };
-  steps.flush = [file] { return FlushFileBuffers(file) ? 0 : static_cast<int>(GetLastError()); };
+  steps.flush = [file] {
+    return Calls().flushFileBuffers(file) ? 0 : static_cast<int>(GetLastError());
+  };
   steps.setLength = [file](std::uint64_t size) { return static_cast<int>(SetLength(file, size)); };
   steps.inTime = [&] { return Now() <= journal.writesEndBy; };
   steps.readBack = [file]() -> std::optional<std::string> {
@@ -512,6 +521,193 @@ std::optional<std::wstring> FinalPathOf(HANDLE file) {
   return name;
 }
 
+// A handle closed when it goes out of scope.
+class OwnedHandle {
+ public:
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  OwnedHandle(OwnedHandle&&) = delete;
+  OwnedHandle& operator=(OwnedHandle&&) = delete;
+  ~OwnedHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle_);
+    }
+  }
+  [[nodiscard]] HANDLE get() const { return handle_; }
+  [[nodiscard]] bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+// What the system allocates for a security descriptor, freed with LocalFree.
+struct LocalFreed {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+using SecurityDescriptor = std::unique_ptr<void, LocalFreed>;
+
+// Opens `path` to read its security, the link itself when `link`; the handle may be invalid.
+HANDLE OpenForSecurity(const std::wstring& path, bool link) {
+  return Calls().createFile(
+      path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | (link ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
+}
+
+// The access list of the file at `path`, with its protection from the folder's inheritance, for
+// the temporary file that will take its place: nobody who cannot read the file reads the new
+// content before the replace, and ReplaceFileW gives the new file the rest of what the file is.
+// (Its owner stays the user saving: giving another one needs a privilege.) Nothing when it
+// cannot be read.
+SecurityDescriptor AccessListOf(const std::wstring& path) {
+  const OwnedHandle file(OpenForSecurity(path, false));
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!file.valid() ||
+      GetSecurityInfo(file.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                      nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return nullptr;
+  }
+  return SecurityDescriptor(descriptor);
+}
+
+// The owner of what `file` opens, as the bytes of its security identifier; empty when the system
+// cannot say.
+std::string OwnerOf(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                      nullptr, &descriptor) != ERROR_SUCCESS) {
+    return {};
+  }
+  const SecurityDescriptor freed(descriptor);
+  if (owner == nullptr || !IsValidSid(owner)) {
+    return {};
+  }
+  return {static_cast<const char*>(owner), GetLengthSid(owner)};
+}
+
+// The owners this process gives what it makes: its user and its token's default owner (the
+// Administrators group, for an elevated administrator).
+std::vector<std::string> RunningOwners() {
+  std::vector<std::string> owners;
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    return owners;
+  }
+  for (const TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
+    DWORD size = 0;
+    GetTokenInformation(token, kind, nullptr, 0, &size);
+    std::vector<char> buffer(size);
+    if (size == 0 || !GetTokenInformation(token, kind, buffer.data(), size, &size)) {
+      continue;
+    }
+    PSID sid = kind == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
+                                 : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+    if (sid != nullptr && IsValidSid(sid)) {
+      owners.emplace_back(static_cast<const char*>(sid), GetLengthSid(sid));
+    }
+  }
+  CloseHandle(token);
+  return owners;
+}
+
+// The head of a symbolic link's reparse data, as the file system gives it (ntifs.h, which
+// MinGW-w64 keeps for drivers).
+struct SymbolicLinkData {
+  ULONG tag;
+  USHORT dataLength;
+  USHORT reserved;
+  USHORT substituteOffset;
+  USHORT substituteLength;
+  USHORT printOffset;
+  USHORT printLength;
+  ULONG flags;
+};
+
+// Where the symbolic link open as `link` (named `path`) leads; nothing when it is another kind of
+// reparse point (a cloud file's placeholder, a deduplicated file), which is the file itself.
+std::optional<std::wstring> LinkTarget(HANDLE link, const std::wstring& path) {
+  std::vector<char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD got = 0;
+  if (!DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                       static_cast<DWORD>(data.size()), &got, nullptr) ||
+      got < sizeof(SymbolicLinkData)) {
+    return std::nullopt;
+  }
+  SymbolicLinkData head{};
+  std::memcpy(&head, data.data(), sizeof head);
+  if (head.tag != IO_REPARSE_TAG_SYMLINK ||
+      sizeof head + head.substituteOffset + head.substituteLength > got) {
+    return std::nullopt;
+  }
+  std::wstring target(head.substituteLength / sizeof(wchar_t), L'\0');
+  std::memcpy(target.data(), data.data() + sizeof head + head.substituteOffset,
+              head.substituteLength);
+  if ((head.flags & SYMLINK_FLAG_RELATIVE) != 0) {
+    return (std::filesystem::path(path).parent_path() / target).wstring();
+  }
+  constexpr std::wstring_view kNtUncPrefix = L"\\??\\UNC\\";
+  constexpr std::wstring_view kNtPrefix = L"\\??\\";
+  if (target.starts_with(kNtUncPrefix)) {
+    return L"\\\\" + target.substr(kNtUncPrefix.size());
+  }
+  if (target.starts_with(kNtPrefix)) {
+    return target.substr(kNtPrefix.size());
+  }
+  return target;
+}
+
+// The link rule (detail::ForeignLink) over the symbolic links that `path` leads through: the
+// reason a save refuses, or nothing when it may follow them (or there are none).
+std::optional<std::string> RefusedLink(const std::wstring& path) {
+  std::wstring current = path;
+  std::vector<std::wstring> links;
+  std::vector<std::string> owners;
+  // The system follows no more than 63 links; a longer chain fails when the file is opened.
+  for (int hop = 0; hop < 63; ++hop) {
+    const DWORD attributes = GetFileAttributesW(current.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+      break;
+    }
+    const OwnedHandle link(OpenForSecurity(current, true));
+    if (!link.valid()) {
+      break;
+    }
+    auto next = LinkTarget(link.get(), current);
+    if (!next) {
+      break;
+    }
+    links.push_back(current);
+    // An owner the system does not tell is nobody's (a security identifier begins with byte 1,
+    // so neither text can pass for one).
+    std::string owner = OwnerOf(link.get());
+    owners.push_back(owner.empty() ? "no known owner of a link" : std::move(owner));
+    current = std::move(*next);
+  }
+  if (links.empty()) {
+    return std::nullopt;
+  }
+  // The file the links lead to, or for a link to nothing yet the folder it would be made in.
+  std::string targetOwner = "no known owner of the target";
+  for (const std::wstring& owned :
+       {current, std::filesystem::path(current).parent_path().wstring()}) {
+    const OwnedHandle file(OpenForSecurity(owned, false));
+    if (file.valid()) {
+      if (std::string owner = OwnerOf(file.get()); !owner.empty()) {
+        targetOwner = std::move(owner);
+      }
+      break;
+    }
+  }
+  const std::vector<std::string> running = RunningOwners();
+  if (const auto foreign = detail::ForeignLink<std::string>(owners, running, targetOwner)) {
+    return detail::ForeignLinkReason(Utf8Of(std::filesystem::path(links[*foreign])),
+                                     Utf8Of(std::filesystem::path(current)));
+  }
+  return std::nullopt;
+}
+
 // What a save needs to know about the file a path names.
 struct SaveTarget {
   std::wstring path;  // the file itself, after any symbolic links
@@ -527,11 +723,14 @@ struct SaveTarget {
 Result<SaveTarget> InspectTarget(const std::string& path) {
   SaveTarget target;
   target.path = FsPath(path).wstring();
+  if (auto refused = RefusedLink(target.path)) {
+    return Error{kCouldNotSave, path, std::move(*refused)};
+  }
   // No access asked for: only the file's name, kind and attributes are read. Opening follows
   // symbolic links, so the handle is the final target's.
-  HANDLE file =
-      CreateFileW(target.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = Calls().createFile(target.path.c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND) {
@@ -573,9 +772,9 @@ Result<SaveTarget> InspectTarget(const std::string& path) {
     target.attributes = info.dwFileAttributes & kKept;
   }
   // A file that cannot be opened for deletion cannot be replaced by a rename either.
-  HANDLE probe = CreateFileW(target.path.c_str(), DELETE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE probe = Calls().createFile(target.path.c_str(), DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe == INVALID_HANDLE_VALUE) {
     target.held = GetLastError() == ERROR_SHARING_VIOLATION;
   } else {
@@ -603,7 +802,8 @@ std::string KeepAside(const std::wstring& file, const std::wstring& target) {
     const std::wstring stem = CopyStem(*folder, target);
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::wstring name = CopyName(stem, attempt);
-      if (MoveFileExW(file.c_str(), name.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+      if (Calls().moveFileEx(file.c_str(), name.c_str(),
+                             MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
         return Utf8Of(std::filesystem::path(name));
       }
       if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) {
@@ -614,11 +814,10 @@ std::string KeepAside(const std::wstring& file, const std::wstring& target) {
   return Utf8Of(std::filesystem::path(file));
 }
 
-// What interrupted replaces left behind; see files_posix.cpp. A replace in progress holds its
-// temporary file open without sharing delete access, so the system itself refuses to delete
-// that one; folders and links of the name are left alone. A backup is the file a killed save
-// had moved out of the way, which may be another program's write the save was about to put
-// back: it is kept, in the cache folder, rather than deleted.
+// What interrupted replaces left behind; see files_posix.cpp. It runs under the lock of the file
+// (LockOf), so no save of the file is in progress; folders and links of the name are left alone.
+// A backup is the file a killed save had moved out of the way, which may be another program's
+// write the save was about to put back: it is kept, in the cache folder, rather than deleted.
 void RemoveStaleTemporaries(const std::filesystem::path& target) {
   const std::string name = Utf8Of(target.filename());
   for (const std::filesystem::path& stale : TemporariesBeside(target)) {
@@ -628,7 +827,7 @@ void RemoveStaleTemporaries(const std::filesystem::path& target) {
       if (IsBackupNameFor(name, stale)) {
         (void)KeepAside(stale.wstring(), target.wstring());
       } else {
-        DeleteFileW(stale.c_str());
+        Calls().deleteFile(stale.c_str());
       }
     }
   }
@@ -640,15 +839,19 @@ struct TemporaryFile {
   std::wstring name;
 };
 
-// Makes the temporary file under a name that no other file beside the target has.
-Result<TemporaryFile> CreateTemporary(const SaveTarget& target, const std::string& path) {
+// Makes the temporary file under a name that no other file beside the target has, with the
+// target's access list (`security`; none for a new file, which takes the folder's).
+Result<TemporaryFile> CreateTemporary(const SaveTarget& target, const std::string& path,
+                                      const SecurityDescriptor& security) {
   TemporaryFile temporary;
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, security.get(), FALSE};
   for (unsigned attempt = 0;; ++attempt) {
     temporary.name = TemporaryBeside(std::filesystem::path(target.path), attempt).wstring();
     // The new content starts with the old file's attributes: ReplaceFileW is meant to carry
     // them over, but not every implementation does (Wine's does not).
-    temporary.handle = CreateFileW(temporary.name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   target.attributes, nullptr);
+    temporary.handle = Calls().createFile(temporary.name.c_str(), GENERIC_WRITE, 0,
+                                          security ? &attributes : nullptr, CREATE_NEW,
+                                          target.attributes, nullptr);
     if (temporary.handle != INVALID_HANDLE_VALUE) {
       return temporary;
     }
@@ -663,12 +866,12 @@ Result<TemporaryFile> CreateTemporary(const SaveTarget& target, const std::strin
 // the failure, or 0. A temporary file that failed is deleted.
 DWORD FillTemporary(const TemporaryFile& temporary, std::span<const std::string_view> pieces) {
   DWORD failure = WriteAll(temporary.handle, pieces);
-  if (failure == 0 && !FlushFileBuffers(temporary.handle)) {
+  if (failure == 0 && !Calls().flushFileBuffers(temporary.handle)) {
     failure = GetLastError();
   }
   CloseHandle(temporary.handle);
   if (failure != 0) {
-    DeleteFileW(temporary.name.c_str());
+    Calls().deleteFile(temporary.name.c_str());
   }
   return failure;
 }
@@ -678,8 +881,9 @@ bool StillAsRead(const std::wstring& path, const std::optional<FileStamp>& expec
   if (!expected) {
     return true;
   }
-  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file =
+      Calls().createFile(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return GetLastError() == ERROR_FILE_NOT_FOUND && !expected->exists;
   }
@@ -691,11 +895,11 @@ bool StillAsRead(const std::wstring& path, const std::optional<FileStamp>& expec
 
 // A file that did not exist: the temporary file takes its name.
 SaveOutcome NameNewFile(const std::wstring& tempName, const SaveTarget& target) {
-  if (MoveFileExW(tempName.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (Calls().moveFileEx(tempName.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH)) {
     return {};
   }
   const DWORD failure = GetLastError();
-  DeleteFileW(tempName.c_str());
+  Calls().deleteFile(tempName.c_str());
   if (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS) {
     return {SaveState::kFileChanged, kChangedSinceRead, ""};  // made by another program since
   }
@@ -712,8 +916,9 @@ enum class CameOut {
 
 CameOut Compare(const std::wstring& backup, const std::optional<FileStamp>& expected) {
   // Not sharing write access: the open fails while any other handle may still write to it.
-  HANDLE file = CreateFileW(backup.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      Calls().createFile(backup.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND) {
@@ -731,7 +936,7 @@ CameOut Compare(const std::wstring& backup, const std::optional<FileStamp>& expe
 // The file under the backup name takes the target's name again, renamed, so that it comes back
 // whole: its content, attributes, security and file index.
 bool PutBack(const std::wstring& backup, const std::wstring& target, DWORD flags) {
-  return MoveFileExW(backup.c_str(), target.c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
+  return Calls().moveFileEx(backup.c_str(), target.c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 // The file under the backup name could not take its name back: it goes to the cache folder, and
@@ -750,13 +955,10 @@ SaveOutcome ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& 
                                 std::span<const std::string_view> pieces,
                                 const std::optional<FileStamp>& expected) {
   const std::wstring backup = FreeBackupName(target.path);
-  if (detail::BeforeReplace()) {
-    detail::BeforeReplace()();
-  }
-  if (!ReplaceFileW(target.path.c_str(), tempName.c_str(), backup.c_str(),
-                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+  if (!Calls().replaceFile(target.path.c_str(), tempName.c_str(), backup.c_str(),
+                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     const DWORD failure = GetLastError();
-    DeleteFileW(tempName.c_str());
+    Calls().deleteFile(tempName.c_str());
     if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES) {
       // The old file was moved out of the way, the new content not moved in: the old goes back.
       return PutBack(backup, target.path, 0) ? Failed(failure)
@@ -770,10 +972,10 @@ SaveOutcome ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& 
   }
   switch (Compare(backup, expected)) {
     case CameOut::kAsRead:
-      DeleteFileW(backup.c_str());
+      Calls().deleteFile(backup.c_str());
       return {};
     case CameOut::kGone:
-      // Only another instance's clean-up moves a backup away, and it keeps it in the cache folder.
+      // Moved away by another program: no clean-up of ours runs while this save holds the lock.
       return {};
     case CameOut::kChanged:
       if (!PutBack(backup, target.path, MOVEFILE_REPLACE_EXISTING)) {
@@ -793,9 +995,9 @@ SaveOutcome ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& 
 }  // namespace
 
 std::optional<detail::JournalPlace> detail::JournalPlaceOf(const std::string& path) {
-  HANDLE file = CreateFileW(FsPath(path).wstring().c_str(), 0,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = Calls().createFile(FsPath(path).wstring().c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return std::nullopt;
   }
@@ -822,9 +1024,9 @@ namespace {
 ReadOutcome ReadRegularFile(const std::string& path, const detail::ReadRequest& request) {
   ReadOutcome outcome;
   const std::wstring wide = FsPath(path).wstring();
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = Calls().createFile(wide.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     outcome.notFound = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
@@ -866,9 +1068,9 @@ ReadOutcome StreamFile(const std::string& path, const PieceRoom& room) {
 }
 
 Result<FileStamp> CurrentStamp(const std::string& path) {
-  HANDLE file = CreateFileW(FsPath(path).wstring().c_str(), 0,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = Calls().createFile(FsPath(path).wstring().c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
@@ -886,9 +1088,23 @@ Result<FileStamp> CurrentStamp(const std::string& path) {
   return StampOf(info);
 }
 
+namespace {
+
+// Every clean-up and every save of a file holds the lock of its full path after every link
+// (on top of the caller's, which names the path it was given): a clean-up never runs while a
+// save has the old file under its backup name, so it never takes away a file the save may still
+// have to put back. The same thread takes the same lock again at once.
+Result<SaveLock> LockOf(const SaveTarget& target) {
+  return SaveLock::Take(Utf8Of(std::filesystem::path(target.path)));
+}
+
+}  // namespace
+
 void RemoveLeftoverTemporaries(const std::string& path) {
   if (auto inspected = InspectTarget(path)) {
-    RemoveStaleTemporaries(std::filesystem::path(inspected.value().path));
+    if (const auto lock = LockOf(inspected.value())) {
+      RemoveStaleTemporaries(std::filesystem::path(inspected.value().path));
+    }
   }
 }
 
@@ -902,6 +1118,10 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
   if (expected && (target.exists ? target.stamp != *expected : expected->exists)) {
     return {SaveState::kFileChanged, kChangedSinceRead, ""};
   }
+  const auto lock = LockOf(target);
+  if (!lock) {
+    return {SaveState::kUnchanged, lock.error().reason, ""};
+  }
   // First, as on POSIX, whichever way the file is then written: leftovers go even while the
   // game holds the file.
   RemoveStaleTemporaries(std::filesystem::path(target.path));
@@ -912,7 +1132,15 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
     return WriteInPlace(target.path, pieces, expected);
   }
 
-  auto temporary = CreateTemporary(target, path);
+  SecurityDescriptor security;
+  if (target.exists) {
+    security = AccessListOf(target.path);
+    if (!security) {
+      // A new file would be readable as the folder has it, which may be more than the file is.
+      return WriteInPlace(target.path, pieces, expected);
+    }
+  }
+  auto temporary = CreateTemporary(target, path, security);
   if (!temporary) {
     return {SaveState::kUnchanged, temporary.error().reason, ""};
   }
@@ -921,7 +1149,7 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
   }
   const std::wstring& tempName = temporary.value().name;
   if (!StillAsRead(target.path, expected)) {
-    DeleteFileW(tempName.c_str());
+    Calls().deleteFile(tempName.c_str());
     return {SaveState::kFileChanged, kChangedSinceRead, ""};
   }
   if (!target.exists) {

@@ -225,6 +225,31 @@ std::string JournalText(const os::detail::JournalRecord& record, std::string_vie
 // into a file that the save itself left part old, part new (or cleared where it shrank); a file
 // another program wrote since is kept, with the old content beside it and a word to the player;
 // the journal goes only once no good copy depends on it.
+// The link rule both systems keep, over owners as either system names them (a number here).
+TEST(ForeignLink, FollowsOnlyLinksOfTheUserOrOfTheTargetsOwner) {
+  struct Row {
+    const char* name;
+    std::vector<int> links;
+    std::vector<int> running;
+    int target;
+    std::optional<std::size_t> refused;
+  };
+  const Row rows[] = {
+      {"the user's link to another's file", {1}, {1}, 2, std::nullopt},
+      {"the file owner's link", {2}, {1}, 2, std::nullopt},
+      {"a third user's link", {3}, {1}, 2, 0},
+      {"a third user's link after the user's", {1, 3}, {1}, 2, 1},
+      {"the user's other owner (an administrator's group)", {5}, {1, 5}, 2, std::nullopt},
+      {"the user's own file through a third user's link", {3}, {1, 5}, 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(os::detail::ForeignLink<int>(row.links, row.running, row.target), row.refused);
+  }
+  EXPECT_EQ(os::detail::ForeignLinkReason("/g/zorvia.ini", "/x/y"),
+            "\"/g/zorvia.ini\" is a link to \"/x/y\" that another user made; it is not followed");
+}
+
 TEST(SettleJournal, DecidesFromTheRecordAlone) {
   const std::string old = "[a]\nk=1\nx=old\n";
   const std::string fresh = "[a]\nk=2\n";

@@ -1,20 +1,25 @@
 // First on purpose: the project's headers must hold up after <windows.h> and its macros.
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <aclapi.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.hpp"
 #include "platform/files_shared.hpp"
-#include "platform/files_windows_seam.hpp"
+#include "platform/files_windows_calls.hpp"
 #include "settings/profile_store.hpp"
 #include "test_support.hpp"
 #include "windows_support.hpp"
@@ -71,6 +76,36 @@ bool IsLink(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// The file layer's call table, put back as the system's when the test ends.
+class CallsReplaced {
+ public:
+  CallsReplaced() = default;
+  CallsReplaced(const CallsReplaced&) = delete;
+  CallsReplaced& operator=(const CallsReplaced&) = delete;
+  CallsReplaced(CallsReplaced&&) = delete;
+  CallsReplaced& operator=(CallsReplaced&&) = delete;
+  ~CallsReplaced() { os::detail::Calls() = os::detail::SystemCalls(); }
+};
+
+const os::detail::WindowsCalls& Real() { return os::detail::SystemCalls(); }
+
+// What a test does around the replace: before it (another program writing), in its place (a
+// replace that fails), after it (another editor cleaning up). The table's ReplaceFileW calls it.
+std::function<BOOL(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup)> aroundReplace;
+
+BOOL WINAPI ReplaceThroughTest(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags,
+                               LPVOID exclude, LPVOID reserved) {
+  if (!aroundReplace) {
+    return Real().replaceFile(replaced, replacement, backup, flags, exclude, reserved);
+  }
+  return aroundReplace(replaced, replacement, backup);
+}
+
+BOOL RealReplace(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup) {
+  return Real().replaceFile(replaced, replacement, backup, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                            nullptr);
+}
+
 TEST_F(WindowsFilesTest, WritesThroughSymbolicLinkToItsTarget) {
   fs::create_directory(dir_.path() / "real");
   const std::string target = dir_.File("real/zorvia.ini");
@@ -89,6 +124,57 @@ TEST_F(WindowsFilesTest, WritesThroughSymbolicLinkToItsTarget) {
   EXPECT_TRUE(IsLink(ini_));
   EXPECT_EQ(ReadBytes(target), "[s]\r\nk=2\r\n");
   EXPECT_EQ(Read(), "2");
+}
+
+// A link that another user made leads nowhere. Giving a link another owner needs the restore
+// privilege (an administrator's), and Wine 8 makes no Windows links: the case runs only on
+// Windows, where the account can.
+TEST_F(WindowsFilesTest, RefusesALinkAnotherUserMade) {
+  if (RunningUnderWine()) {
+    GTEST_SKIP() << "Wine 8 cannot make Windows symbolic links; the rule itself is tested in "
+                    "ForeignLink.FollowsOnlyLinksOfTheUserOrOfTheTargetsOwner";
+  }
+  fs::create_directory(dir_.path() / "real");
+  const std::string target = dir_.File("real/zorvia.ini");
+  WriteBytes(target, "[s]\r\nk=1\r\n");
+  constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  if (!CreateSymbolicLinkW(Wide(ini_).c_str(), L"real\\zorvia.ini", kUnprivileged) ||
+      !IsLink(ini_)) {
+    GTEST_SKIP() << "the system refuses to make a symbolic link here";
+  }
+  HANDLE token = nullptr;
+  TOKEN_PRIVILEGES privileges{};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  const bool enabled =
+      OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token) &&
+      LookupPrivilegeValueW(nullptr, L"SeRestorePrivilege", &privileges.Privileges[0].Luid) &&
+      AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
+      GetLastError() == ERROR_SUCCESS;
+  if (token != nullptr) {
+    CloseHandle(token);
+  }
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID system = nullptr;
+  AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system);
+  HANDLE link = CreateFileW(
+      Wide(ini_).c_str(), WRITE_OWNER, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const bool given = enabled && link != INVALID_HANDLE_VALUE &&
+                     SetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, system,
+                                     nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  if (link != INVALID_HANDLE_VALUE) {
+    CloseHandle(link);
+  }
+  FreeSid(system);
+  if (!given) {
+    GTEST_SKIP() << "giving the link another owner needs the restore privilege, which this "
+                    "account lacks";
+  }
+  const Status status = Write("2");
+  ExpectRefused(status, ini_);
+  EXPECT_THAT(status->reason, ::testing::HasSubstr("that another user made; it is not followed"));
+  EXPECT_EQ(ReadBytes(target), "[s]\r\nk=1\r\n");
 }
 
 // Under Wine a Linux symbolic link is what a Windows program meets. The build makes one in its
@@ -230,15 +316,18 @@ TEST_F(WindowsFilesTest, ReplaceNeverUndoesAWriteAfterTheCheck) {
     ASSERT_TRUE(read);
     HANDLE held = INVALID_HANDLE_VALUE;
     std::optional<os::FileStamp> written;
-    os::detail::BeforeReplace() = [&] {
+    const CallsReplaced restore;
+    os::detail::Calls().replaceFile = ReplaceThroughTest;
+    aroundReplace = [&](LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup) {
       held = row.write(ini_);
       if (const auto now = os::CurrentStamp(ini_)) {
         written = now.value();
       }
+      return RealReplace(replaced, replacement, backup);
     };
     const std::array<std::string_view, 1> pieces = {"[s]\r\nk=22\r\n"};
     const os::SaveOutcome outcome = os::SaveFileContents(ini_, pieces, read.value());
-    os::detail::BeforeReplace() = nullptr;
+    aroundReplace = nullptr;
     if (held != INVALID_HANDLE_VALUE) {
       // What the program writes through its handle still reaches the file of that name.
       BY_HANDLE_FILE_INFORMATION info{};
@@ -377,6 +466,8 @@ std::optional<std::wstring> Environment(const wchar_t* name) {
   return value;
 }
 
+HANDLE childReady = nullptr;
+
 // The kill test's child, started by the test below with the file and an event named in its
 // environment: an in-place save (the file held open as the game holds it) that stops after its
 // first piece, tells the parent and waits to be killed.
@@ -391,9 +482,18 @@ TEST(KilledInPlaceSaveChild, StopsInsideTheWrite) {
   HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, event->c_str());
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   ASSERT_NE(ready, nullptr);
-  os::detail::AfterInPlacePiece() = [ready] {
-    SetEvent(ready);
-    Sleep(INFINITE);
+  childReady = ready;
+  os::detail::Calls().writeFile = [](HANDLE handle, LPCVOID bytes, DWORD size, LPDWORD done,
+                                     LPOVERLAPPED at) -> BOOL {
+    const BOOL wrote = Real().writeFile(handle, bytes, size, done, at);
+    // The first piece written into the settings file itself (not its journal).
+    wchar_t name[MAX_PATH] = {};
+    const DWORD length = GetFinalPathNameByHandleW(handle, name, MAX_PATH, VOLUME_NAME_DOS);
+    if (length > 0 && length < MAX_PATH && fs::path(name).filename() == L"zorvia.ini") {
+      SetEvent(childReady);
+      Sleep(INFINITE);
+    }
+    return wrote;
   };
   const std::array<std::string_view, 2> pieces = {std::string_view(kNew).substr(0, 8),
                                                   std::string_view(kNew).substr(8)};
@@ -454,6 +554,332 @@ TEST_F(KilledInPlaceSaveTest, CleanUpKeepsAKilledReplacesBackupInTheCacheFolder)
   }
   EXPECT_EQ(kept, std::vector<std::string>{kOld});
   EXPECT_EQ(ReadBytes(ini_), kNew);
+}
+
+}  // namespace
+}  // namespace zorvia
+
+namespace zorvia {
+namespace {
+
+// ---- What the new content may be read by before it takes the file's place ----
+
+// Whether the access list of the file at `path` lets everyone read it.
+bool EveryoneMayRead(const std::wstring& path) {
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS) {
+    ADD_FAILURE() << "no access list for the file";
+    return true;
+  }
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+  bool may = list == nullptr;  // no list at all: everyone may do anything
+  for (DWORD i = 0; list != nullptr && i < list->AceCount; ++i) {
+    void* entry = nullptr;
+    if (GetAce(list, i, &entry) &&
+        static_cast<ACE_HEADER*>(entry)->AceType == ACCESS_ALLOWED_ACE_TYPE) {
+      auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+      may = may || (EqualSid(&allowed->SidStart, everyone) &&
+                    (allowed->Mask & (FILE_READ_DATA | GENERIC_READ | GENERIC_ALL)) != 0);
+    }
+  }
+  FreeSid(everyone);
+  LocalFree(descriptor);
+  return may;
+}
+
+// Writes `bytes` to a new file at `path` whose access list lets only this user in.
+void WriteOwnerOnly(const std::wstring& path, std::string_view bytes) {
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  std::array<char, 256> user{};
+  DWORD size = 0;
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, user.data(), user.size(), &size));
+  CloseHandle(token);
+  PSID self = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  std::array<char, 256> storage{};
+  auto* list = reinterpret_cast<PACL>(storage.data());
+  ASSERT_TRUE(InitializeAcl(list, storage.size(), ACL_REVISION));
+  ASSERT_TRUE(AddAccessAllowedAce(list, ACL_REVISION, FILE_ALL_ACCESS, self));
+  SECURITY_DESCRIPTOR descriptor{};
+  ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE));
+  ASSERT_TRUE(SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED));
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr));
+  CloseHandle(file);
+}
+
+TEST_F(WindowsFilesTest, TemporaryIsReadableByNoMoreThanTheFile) {
+  for (const bool ownerOnly : {true, false}) {
+    SCOPED_TRACE(ownerOnly ? "owner only" : "as the folder has it");
+    if (ownerOnly) {
+      WriteOwnerOnly(Wide(ini_), kOld);
+    } else {
+      WriteBytes(ini_, kOld);
+    }
+    const bool fileMay = EveryoneMayRead(Wide(ini_));
+    ASSERT_NE(fileMay, ownerOnly);
+    std::optional<bool> temporaryMay;
+    const CallsReplaced restore;
+    os::detail::Calls().replaceFile = ReplaceThroughTest;
+    aroundReplace = [&](LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup) {
+      temporaryMay = EveryoneMayRead(replacement);
+      return RealReplace(replaced, replacement, backup);
+    };
+    const std::array<std::string_view, 1> pieces = {kNew};
+    const os::SaveOutcome outcome = os::SaveFileContents(ini_, pieces);
+    aroundReplace = nullptr;
+    EXPECT_EQ(outcome.state, os::SaveState::kSaved) << outcome.reason;
+    EXPECT_EQ(temporaryMay, fileMay);
+    EXPECT_EQ(EveryoneMayRead(Wide(ini_)), fileMay);
+    EXPECT_EQ(ReadBytes(ini_), kNew);
+    EXPECT_EQ(Names(), std::vector<std::string>{"zorvia.ini"});
+    fs::remove(ini_);
+  }
+}
+
+// ---- Another editor's clean-up, and failing calls of the replace and its putting back ----
+
+std::vector<std::string> Kept(const fs::path& cache) {
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(cache)) {
+    kept.push_back(ReadBytes(entry.path().string()));
+  }
+  return kept;
+}
+
+TEST_F(KilledInPlaceSaveTest, CleanUpWaitsForTheSaveThatHasTheOldFileAside) {
+  WriteBytes(ini_, kOld);
+  const auto read = os::CurrentStamp(ini_);
+  ASSERT_TRUE(read);
+  const CallsReplaced restore;
+  os::detail::Calls().replaceFile = ReplaceThroughTest;
+  std::thread cleaner;
+  aroundReplace = [&](LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup) {
+    WriteBytes(ini_, kTheirs);  // the game writes after the check: its file goes aside
+    const BOOL done = RealReplace(replaced, replacement, backup);
+    // Another editor's clean-up starts while the game's file stands under the backup name.
+    std::packaged_task<void()> task([this] { os::RemoveLeftoverTemporaries(ini_); });
+    std::future<void> cleaned = task.get_future();
+    cleaner = std::thread(std::move(task));
+    cleaned.wait_for(std::chrono::milliseconds(500));
+    return done;
+  };
+  const std::array<std::string_view, 1> pieces = {kNew};
+  const os::SaveOutcome outcome = os::SaveFileContents(ini_, pieces, read.value());
+  aroundReplace = nullptr;
+  cleaner.join();
+  EXPECT_EQ(outcome.state, os::SaveState::kFileChanged) << outcome.reason;
+  EXPECT_EQ(ReadBytes(ini_), kTheirs);
+  EXPECT_THAT(Names(), ::testing::UnorderedElementsAre("local", "zorvia.ini"));
+  EXPECT_TRUE(Kept(dir_.path() / "local" / "zorvia-utilities").empty());
+}
+
+// Which file a handle has open: "zorvia.ini", "journal" (an in-place save's, in the cache
+// folder) or "" for any other.
+std::string_view FileOf(HANDLE handle) {
+  std::array<wchar_t, MAX_PATH> name{};
+  const DWORD length = GetFinalPathNameByHandleW(handle, name.data(), name.size(), VOLUME_NAME_DOS);
+  if (length == 0 || length >= name.size()) {
+    return "";
+  }
+  const fs::path path(name.data());
+  if (path.filename() == L"zorvia.ini") {
+    return "zorvia.ini";
+  }
+  return path.parent_path().filename() == L"zorvia-utilities" && path.extension() != L".old"
+             ? "journal"
+             : "";
+}
+
+// The calls that fail: the `nth` call (from 0) named `call`, counting only those into `file`
+// (any, when empty) and, with `afterReplace`, only those from the start of the replace; with
+// `always`, every such call after it too.
+struct Fault {
+  std::string_view call{};
+  std::string_view file{};
+  int nth = 0;
+  bool always = false;
+  bool afterReplace = false;
+  int seen = 0;
+  bool replaceStarted = false;
+
+  bool Now(std::string_view name, HANDLE handle = INVALID_HANDLE_VALUE) {
+    if (call != name || (afterReplace && !replaceStarted) ||
+        (!file.empty() && FileOf(handle) != file)) {
+      return false;
+    }
+    const int index = seen++;
+    return index == nth || (always && index > nth);
+  }
+};
+Fault fault;
+
+struct FaultRow {
+  const char* name = "";
+  Fault fault{};
+  bool held = false;            // the game holds the file open, so the save writes in place
+  bool halfwayReplace = false;  // the replace moves the old file aside and then fails
+  bool theyWrite = false;       // another program writes just before the replace
+  os::SaveState state = os::SaveState::kUnchanged;
+  std::optional<std::string> after = kOld;  // nothing: no file of that name
+  std::vector<std::string> kept{};          // the copies in the cache folder
+  bool journalStays = false;                // and the next read puts the old content back
+};
+
+// The contents of the copies of old content in the cache folder.
+std::vector<std::string> Copies(const fs::path& cache) {
+  std::vector<std::string> copies;
+  for (const auto& entry : fs::directory_iterator(cache)) {
+    if (entry.path().extension() == ".old") {
+      copies.push_back(ReadBytes(entry.path().string()));
+    }
+  }
+  return copies;
+}
+
+TEST_F(KilledInPlaceSaveTest, FailingCallsLeaveTheOldFileOrTheNewAndSayWhich) {
+  using State = os::SaveState;
+  const FaultRow rows[] = {
+      // Replacing the file.
+      {.name = "writing the temporary", .fault = {.call = "writeFile"}},
+      {.name = "flushing the temporary", .fault = {.call = "flushFileBuffers"}},
+      {.name = "the replace, having moved the old file aside; it goes back",
+       .fault = {},
+       .halfwayReplace = true},
+      {.name = "that, and putting it back",
+       .fault = {.call = "moveFileEx", .afterReplace = true},
+       .halfwayReplace = true,
+       .state = State::kPossiblyDamaged,
+       .after = std::nullopt,
+       .kept = {kOld}},
+      {.name = "putting another program's file back",
+       .fault = {.call = "moveFileEx", .afterReplace = true},
+       .theyWrite = true,
+       .state = State::kPossiblyDamaged,
+       .after = kNew,
+       .kept = {kTheirs}},
+      // Writing it where it stands.
+      {.name = "the journal's write",
+       .fault = {.call = "writeFile", .file = "journal"},
+       .held = true},
+      {.name = "the journal's flush",
+       .fault = {.call = "flushFileBuffers", .file = "journal"},
+       .held = true},
+      {.name = "taking room in the file",
+       .fault = {.call = "setEndOfFile", .file = "zorvia.ini"},
+       .held = true},
+      {.name = "the write into the file",
+       .fault = {.call = "writeFile", .file = "zorvia.ini"},
+       .held = true},
+      {.name = "flushing the file",
+       .fault = {.call = "flushFileBuffers", .file = "zorvia.ini"},
+       .held = true},
+      {.name = "every write into the file",
+       .fault = {.call = "writeFile", .file = "zorvia.ini", .always = true},
+       .held = true,
+       .state = State::kPossiblyDamaged,
+       .after = kOld + '\0',
+       .kept = {kOld},
+       .journalStays = true},
+  };
+  const fs::path cache = dir_.path() / "local" / "zorvia-utilities";
+  for (const FaultRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(ini_, kOld);
+    const auto read = os::CurrentStamp(ini_);
+    ASSERT_TRUE(read);
+    HANDLE holder = row.held ? Hold(FILE_SHARE_READ | FILE_SHARE_WRITE) : INVALID_HANDLE_VALUE;
+    const CallsReplaced restore;
+    fault = row.fault;
+    auto& calls = os::detail::Calls();
+    calls.writeFile = [](HANDLE file, LPCVOID bytes, DWORD size, LPDWORD done,
+                         LPOVERLAPPED at) -> BOOL {
+      if (fault.Now("writeFile", file)) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+      }
+      return Real().writeFile(file, bytes, size, done, at);
+    };
+    calls.flushFileBuffers = [](HANDLE file) -> BOOL {
+      if (fault.Now("flushFileBuffers", file)) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+      }
+      return Real().flushFileBuffers(file);
+    };
+    calls.setEndOfFile = [](HANDLE file) -> BOOL {
+      if (fault.Now("setEndOfFile", file)) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+      }
+      return Real().setEndOfFile(file);
+    };
+    calls.moveFileEx = [](LPCWSTR from, LPCWSTR to, DWORD flags) -> BOOL {
+      if (fault.Now("moveFileEx")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+      }
+      return Real().moveFileEx(from, to, flags);
+    };
+    calls.replaceFile = ReplaceThroughTest;
+    aroundReplace = [&](LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup) -> BOOL {
+      if (row.theyWrite) {
+        WriteBytes(ini_, kTheirs);
+      }
+      fault.replaceStarted = true;
+      if (row.halfwayReplace) {
+        EXPECT_TRUE(Real().moveFileEx(replaced, backup, 0));
+        SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+        return FALSE;
+      }
+      return RealReplace(replaced, replacement, backup);
+    };
+    const std::array<std::string_view, 1> pieces = {kNew};
+    const os::SaveOutcome outcome = os::SaveFileContents(ini_, pieces, read.value());
+    aroundReplace = nullptr;
+    os::detail::Calls() = os::detail::SystemCalls();
+    if (holder != INVALID_HANDLE_VALUE) {
+      CloseHandle(holder);
+    }
+    EXPECT_EQ(outcome.state, row.state) << outcome.reason;
+    EXPECT_FALSE(outcome.reason.empty());
+    if (row.after) {
+      EXPECT_EQ(ReadBytes(ini_), *row.after);
+    } else {
+      EXPECT_FALSE(fs::exists(ini_));
+    }
+    EXPECT_EQ(Copies(cache), row.kept);
+    if (!row.kept.empty()) {
+      // The outcome names the copy of the old content.
+      EXPECT_EQ(fs::path(outcome.oldCopy).parent_path(), cache);
+    }
+    if (row.after) {
+      const std::string journal = JournalPath();
+      EXPECT_EQ(fs::exists(journal), row.journalStays);
+      if (row.journalStays) {
+        const os::ReadOutcome next = os::ReadWholeFile(ini_);
+        EXPECT_EQ(next.bytes.view(), kOld);
+        EXPECT_FALSE(fs::exists(journal));
+      }
+    }
+    std::vector<std::string> names = {"local"};
+    if (row.after) {
+      names.emplace_back("zorvia.ini");
+    }
+    EXPECT_THAT(Names(), ::testing::UnorderedElementsAreArray(names));
+    for (const auto& entry : fs::directory_iterator(cache)) {
+      fs::remove(entry.path());
+    }
+  }
 }
 
 }  // namespace
