@@ -37,8 +37,9 @@ std::string_view KeyOf(const SchemaRow& row, bool written) {
 void Remember(const IniDocument& document, bool written, std::size_t i, StoredSettings& stored,
               std::string* asLoaded = nullptr) {
   const SchemaRow& row = SettingsSchema()[i];
+  bool exact = true;
   const std::string& value = stored.values.at(i) =
-      document.Read(row.section, KeyOf(row, written), row.defaultValue, kWhole);
+      document.Read(row.section, KeyOf(row, written), row.defaultValue, kWhole, &exact);
   // An ASCII value is cut by bytes in every encoding; any other as a read cuts it.
   bool cut = false;
   if (ini::IsAscii(value)) {
@@ -54,7 +55,7 @@ void Remember(const IniDocument& document, bool written, std::size_t i, StoredSe
       *asLoaded = std::move(shown);
     }
   }
-  stored.inexact.at(i) = cut || !document.ReadsExactly(row.section, KeyOf(row, written));
+  stored.inexact.at(i) = cut || !exact;
 }
 
 // The value the field receives from an entry, as a load cuts it.
