@@ -397,7 +397,10 @@ int SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-std::optional<std::string> detail::CacheFolder(bool create, std::string* why) {
+namespace {
+
+// Where the cache folder stands, before any check of it; nothing when the user has no home.
+std::optional<std::string> CacheFolderName() {
   std::string folder;
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
     folder = cache;
@@ -406,12 +409,41 @@ std::optional<std::string> detail::CacheFolder(bool create, std::string* why) {
   } else if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_dir) {
     folder = std::string(user->pw_dir) + "/.cache";
   } else {
+    return std::nullopt;
+  }
+  return folder + "/zorvia-utilities";
+}
+
+// Why what stands at `folder` may not hold this user's private files (not a folder, another
+// user's, changeable by others), or nothing.
+std::optional<std::string> WhyNotPrivate(const std::string& folder) {
+  struct stat info {};
+  if (Retried([&] { return Calls().lstat(folder.c_str(), &info); }) != 0) {
+    return SystemReason(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return "is not a folder";
+  }
+  if (info.st_uid != ::geteuid()) {
+    return "belongs to another user";
+  }
+  if ((info.st_mode & 022) != 0) {
+    return "can be changed by other users";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> detail::CacheFolder(bool create, std::string* why) {
+  std::optional<std::string> named = CacheFolderName();
+  if (!named) {
     if (why != nullptr) {
       *why = "the user has no home folder to keep it in";
     }
     return std::nullopt;
   }
-  folder += "/zorvia-utilities";
+  const std::string& folder = *named;
   const auto refuse = [&](const std::string& reason) -> std::optional<std::string> {
     if (why != nullptr) {
       *why = "\"" + folder + "\" " + reason;
@@ -428,20 +460,10 @@ std::optional<std::string> detail::CacheFolder(bool create, std::string* why) {
       break;
     }
   }
-  struct stat info {};
-  if (Retried([&] { return Calls().lstat(folder.c_str(), &info); }) != 0) {
-    return refuse(SystemReason(errno));
+  if (const auto why_not = WhyNotPrivate(folder)) {
+    return refuse(*why_not);
   }
-  if (!S_ISDIR(info.st_mode)) {
-    return refuse("is not a folder");
-  }
-  if (info.st_uid != ::geteuid()) {
-    return refuse("belongs to another user");
-  }
-  if ((info.st_mode & 022) != 0) {
-    return refuse("can be changed by other users");
-  }
-  return folder;
+  return named;
 }
 
 namespace {
@@ -471,18 +493,78 @@ struct Journal {
   detail::StampTime writesEndBy;
 };
 
+// The journals have a folder of their own in the cache folder, there only while it holds one, so
+// that a read tells with one call that no save left a journal, without working out the file's
+// full path. Whoever drops the last journal takes the folder along.
+constexpr std::string_view kJournalFolder = "/journals";
+
+// Whether the folder of journals may hold one: only an absent folder says no.
+bool JournalsMayBeThere() {
+  const auto cache = CacheFolderName();
+  if (!cache) {
+    return false;  // no cache folder, so no journal either
+  }
+  const std::string folder = *cache + std::string(kJournalFolder);
+  struct stat info {};
+  return Retried([&] { return Calls().lstat(folder.c_str(), &info); }) == 0 || errno != ENOENT;
+}
+
+// The folder of journals with the cache folder's checks, made when `create` asks for it (its
+// entry flushed, so that a journal in it survives a power cut).
+std::optional<std::string> JournalFolder(bool create, std::string* why = nullptr) {
+  const auto cache = CacheFolder(create, why);
+  if (!cache) {
+    return std::nullopt;
+  }
+  std::string folder = *cache + std::string(kJournalFolder);
+  const auto refuse = [&](const std::string& reason) -> std::optional<std::string> {
+    if (why != nullptr) {
+      *why = "\"" + folder + "\" " + reason;
+    }
+    return std::nullopt;
+  };
+  bool made = false;
+  if (create) {
+    made = Retried([&] { return Calls().mkdir(folder.c_str(), 0700); }) == 0;
+    if (!made && errno != EEXIST) {
+      return refuse("cannot be made: " + SystemReason(errno));
+    }
+  }
+  std::optional<std::string> whyNot = WhyNotPrivate(folder);
+  if (const int unsynced = made && !whyNot ? SyncFolder(*cache) : 0; unsynced != 0) {
+    whyNot = "cannot be kept on disk: " + SystemReason(unsynced);
+  }
+  if (whyNot) {
+    if (made) {
+      (void)::rmdir(folder.c_str());
+    }
+    return refuse(*whyNot);
+  }
+  return folder;
+}
+
 std::optional<std::string> JournalName(const std::string& fullPath, bool create,
                                        std::string* why = nullptr) {
-  const auto folder = CacheFolder(create, why);
+  const auto folder = JournalFolder(create, why);
   if (!folder) {
     return std::nullopt;
   }
   return *folder + "/" + JournalFileName(fullPath);
 }
 
+// Takes the folder of journals away once it is empty; with another journal in it, it stays.
+void RemoveEmptyJournalFolder(const std::string& journalName) {
+  (void)::rmdir(FolderOf(journalName).c_str());
+}
+
+void RemoveJournalFile(const std::string& name) {
+  Retried([&] { return Calls().unlink(name.c_str()); });
+  RemoveEmptyJournalFolder(name);
+}
+
 void DropJournal(Journal& journal) {
   if (journal.fd >= 0) {
-    Retried([&] { return Calls().unlink(journal.name.c_str()); });
+    RemoveJournalFile(journal.name);
     Close(journal.fd);
     journal.fd = -1;
   }
@@ -500,15 +582,21 @@ std::variant<Journal, std::string> WriteJournal(const std::string& fullPath,
     return "the cache folder for the journal that guards an in-place save cannot be used: " + why;
   }
   journal.name = *name;
+  int refused = 0;
   for (int attempt = 0; attempt < 3 && journal.fd < 0; ++attempt) {
     journal.fd = CreateLocked(journal.name);
+    refused = errno;
+    if (journal.fd < 0 && refused == ENOENT) {
+      (void)JournalFolder(true);  // another save dropped the last journal and took the folder
+    }
   }
   const auto failed = [&](int code) {
     return "the journal that guards an in-place save could not be written to \"" + journal.name +
            "\": " + SystemReason(code);
   };
   if (journal.fd < 0) {
-    return failed(errno);
+    RemoveEmptyJournalFolder(journal.name);
+    return failed(refused);
   }
   detail::JournalRecord record;
   record.target = fullPath;
@@ -599,7 +687,7 @@ void RecoverFromJournal(int fd, const struct stat& file, const std::string& full
       },
       [&](std::string_view bytes) { return KeepCopy(FsPath(fullPath), bytes); });
   if (settled.journalGoes) {
-    Retried([&] { return Calls().unlink(name->c_str()); });
+    RemoveJournalFile(*name);
   }
   if (!settled.notice.empty()) {
     detail::Tell(settled.notice);
@@ -1025,9 +1113,14 @@ ReadOutcome ReadRegularFile(const std::string& path, const detail::ReadRequest& 
     return outcome;
   }
   struct stat journal {};
-  const auto fullPath = FullPath(path);
-  if (const auto name = fullPath ? JournalName(*fullPath, false) : std::nullopt;
-      name && Retried([&] { return Calls().lstat(name->c_str(), &journal); }) == 0) {
+  const auto fullPath = JournalsMayBeThere() ? FullPath(path) : std::nullopt;
+  const auto name = fullPath ? JournalName(*fullPath, false) : std::nullopt;
+  const bool journalled =
+      name && Retried([&] { return Calls().lstat(name->c_str(), &journal); }) == 0;
+  if (name && !journalled && errno == ENOENT) {
+    RemoveEmptyJournalFolder(*name);  // left by a save killed before its journal was made
+  }
+  if (journalled) {
     // An in-place save of this file was killed, or is running: see RecoverFromJournal.
     const int writable = Open(path, O_RDWR | O_NONBLOCK);
     struct stat now {};

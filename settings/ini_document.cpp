@@ -355,13 +355,20 @@ std::string_view IniDocument::ValueText(const KeyState& state) const {
 }
 
 std::string IniDocument::Read(std::string_view section, std::string_view key,
-                              std::string_view defaultValue, std::size_t capacity) const {
+                              std::string_view defaultValue, std::size_t capacity,
+                              bool* exactly) const {
   const auto keyIndex = FindKey(section, key);
+  if (exactly != nullptr) {
+    *exactly = true;
+  }
   if (keyIndex && table_->sections[table_->keys[*keyIndex].section].storable &&
       (keys_[*keyIndex].inFile || keys_[*keyIndex].added)) {
     const std::string_view value = ValueOf(ValueText(keys_[*keyIndex]));
     if (IsAscii(value)) {
       return std::string(CutBytes(value, capacity));  // one character a byte in every encoding
+    }
+    if (exactly != nullptr) {
+      *exactly = Encode(Decode(value)) == value;
     }
     return utf16_ ? CutCodePoints(Decode(value), capacity) : Decode(CutBytes(value, capacity));
   }
@@ -378,16 +385,6 @@ std::string IniDocument::Read(std::string_view section, std::string_view key,
     return AnsiToUtf8(CutBytes(*ansi, capacity));
   }
   return CutCodePoints(std::string(defaultValue), capacity);
-}
-
-bool IniDocument::ReadsExactly(std::string_view section, std::string_view key) const {
-  const auto keyIndex = FindKey(section, key);
-  if (!keyIndex || !table_->sections[table_->keys[*keyIndex].section].storable ||
-      !(keys_[*keyIndex].inFile || keys_[*keyIndex].added)) {
-    return true;
-  }
-  const std::string_view value = ValueOf(ValueText(keys_[*keyIndex]));
-  return IsAscii(value) || Encode(Decode(value)) == value;
 }
 
 std::optional<std::string> IniDocument::WhyUnwritable(std::string_view value) const {

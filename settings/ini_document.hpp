@@ -49,14 +49,13 @@ class IniDocument {
   void Finish();
 
   // The value of `key` in `section` as the game reads it, or `defaultValue` when the section or
-  // the key is absent; cut to its first `capacity - 1` characters.
+  // the key is absent; cut to its first `capacity - 1` characters. `exactly`, when given, tells
+  // whether the value is the one the file stores, character for character, when nothing cuts it:
+  // false for text the editor's UTF-8 cannot hold (a lone UTF-16 surrogate half, which reads as
+  // U+FFFD); true when the key is absent.
   [[nodiscard]] std::string Read(std::string_view section, std::string_view key,
-                                 std::string_view defaultValue, std::size_t capacity) const;
-
-  // Whether Read gives the value of `key` in `section` as the file stores it, character for
-  // character, when nothing cuts it: false for text the editor's UTF-8 cannot hold (a lone UTF-16
-  // surrogate half, which reads as U+FFFD). True when the key is absent.
-  [[nodiscard]] bool ReadsExactly(std::string_view section, std::string_view key) const;
+                                 std::string_view defaultValue, std::size_t capacity,
+                                 bool* exactly = nullptr) const;
 
   // Why `value` cannot stand in this file (a line break, a NUL, a character its encoding lacks),
   // or nothing.

@@ -1,6 +1,7 @@
 #include "settings/settings_merge.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <chrono>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include "settings/field_values.hpp"
 #include "settings/ini_document.hpp"
+#include "settings/ini_encoding.hpp"
 #include "settings/ini_file.hpp"
 #include "settings/ini_scan.hpp"
 #include "settings/settings_passes.hpp"
@@ -30,17 +32,30 @@ std::string_view KeyOf(const SchemaRow& row, bool written) {
   return written ? row.keyWritten : row.keyRead;
 }
 
-// Row `i` of `stored` as `document` holds it now.
-void Remember(const IniDocument& document, bool written, std::size_t i, StoredSettings& stored) {
+// Row `i` of `stored` as `document` holds it now; with `asLoaded`, also the value the field
+// receives, as a read cut to the row's capacity gives it, without reading the entry again.
+void Remember(const IniDocument& document, bool written, std::size_t i, StoredSettings& stored,
+              std::string* asLoaded = nullptr) {
   const SchemaRow& row = SettingsSchema()[i];
+  bool exact = true;
   const std::string& value = stored.values.at(i) =
-      document.Read(row.section, KeyOf(row, written), row.defaultValue, kWhole);
+      document.Read(row.section, KeyOf(row, written), row.defaultValue, kWhole, &exact);
   // An ASCII value is cut by bytes in every encoding; any other as a read cuts it.
-  const bool cut = ini::IsAscii(value) ? value.size() + 1 > std::max<std::size_t>(row.capacity, 1)
-                                       : document.Read(row.section, KeyOf(row, written),
-                                                       row.defaultValue, row.capacity)
-                                                 .size() != value.size();
-  stored.inexact.at(i) = cut || !document.ReadsExactly(row.section, KeyOf(row, written));
+  bool cut = false;
+  if (ini::IsAscii(value)) {
+    cut = value.size() + 1 > std::max<std::size_t>(row.capacity, 1);
+    if (asLoaded != nullptr) {
+      asLoaded->assign(ini::CutBytes(value, row.capacity));
+    }
+  } else {
+    std::string shown =
+        document.Read(row.section, KeyOf(row, written), row.defaultValue, row.capacity);
+    cut = shown.size() != value.size();
+    if (asLoaded != nullptr) {
+      *asLoaded = std::move(shown);
+    }
+  }
+  stored.inexact.at(i) = cut || !exact;
 }
 
 // The value the field receives from an entry, as a load cuts it.
@@ -121,11 +136,17 @@ StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& ac
                                       const std::string& iniPath) {
   StoredSettings stored;
   const IniDocument document = ReadIniDocument(iniPath, SchemaKeys(false), &stored.stamp);
-  LoadSettings(fields, actions, document);
-  stored.fields = fields;
+  // Each entry is read once, in the schema's order (the order the document's lookups favour);
+  // the fields then take the values in the order of LoadSettings.
+  std::array<std::string, kSchemaRowCount> loaded;
   for (std::size_t i = 0; i < kSchemaRowCount; ++i) {
-    Remember(document, false, i, stored);
+    Remember(document, false, i, stored, &loaded.at(i));
   }
+  const SchemaRow* const first = SettingsSchema().data();
+  for (const SchemaRow* row : SettingsSchemaInLoadOrder()) {
+    LoadValue(*row, std::move(loaded.at(static_cast<std::size_t>(row - first))), fields, actions);
+  }
+  stored.fields = fields;
   return stored;
 }
 

@@ -228,7 +228,7 @@ TEST_P(PowerCut, EveryCopyOfTheDiskReadsWholeAndNoConfirmedSaveIsLost) {
       EXPECT_EQ(ReadBytes((game / "also.ini").string()), bytes);
     }
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(cache / "zorvia-utilities", error)) {
+    for (const auto& entry : fs::recursive_directory_iterator(cache / "zorvia-utilities", error)) {
       const std::string name = entry.path().filename().string();
       EXPECT_FALSE(name.starts_with("in-place-")) << "a journal is left: " << name;
       keptAside += name.ends_with(".old") ? 1 : 0;
