@@ -93,9 +93,9 @@ using detail::NotRegularReason;
 using detail::ReadRequested;
 using detail::ReadSized;
 using detail::SettleJournal;
+using detail::StampOf;
 using detail::StepEnd;
 using detail::StepResult;
-using detail::StampOf;
 using detail::TemporaryBeside;
 using detail::TotalSize;
 using detail::Utf8Of;
@@ -1094,7 +1094,8 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
           break;
       }
     }
-    if (!placed && Retried([&] { return Calls().rename(tempName.c_str(), targetName.c_str()); }) != 0) {
+    if (!placed &&
+        Retried([&] { return Calls().rename(tempName.c_str(), targetName.c_str()); }) != 0) {
       const int failure = errno;
       return RefusesNewName(failure) ? StepResult{StepEnd::kInPlace, Failed(failure)}
                                      : failed(failure);
