@@ -991,7 +991,7 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
   std::vector<std::string> attributes;
   const auto failed = [](int code) { return StepResult{StepEnd::kFailed, Failed(code)}; };
   // Whatever of the file the temporary cannot keep sends the save to the write in place.
-  const StepResult refused{StepEnd::kInPlace, {}};
+  const auto refused = [] { return StepResult{StepEnd::kInPlace, {}}; };
 
   detail::SaveSteps steps;
   steps.inspect = [&]() -> Result<detail::TargetFound> {
@@ -1038,16 +1038,16 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
     // Only root may give a file away; another user's file (or group) is kept by writing in place.
     if ((made.st_uid != file.info.st_uid || made.st_gid != file.info.st_gid) &&
         Retried([&] { return Calls().fchown(temp, file.info.st_uid, file.info.st_gid); }) != 0) {
-      return refused;
+      return refused();
     }
     auto names = AttributeNames(file.fd);
     if (!names) {
-      return refused;
+      return refused();
     }
     attributes = std::move(*names);
     for (const std::string& name : attributes) {
       if (name != kAclAttribute && !CopyAttribute(file.fd, temp, name)) {
-        return refused;
+        return refused();
       }
     }
     return {};
@@ -1062,7 +1062,7 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
     }
     if (std::find(attributes.begin(), attributes.end(), kAclAttribute) != attributes.end() &&
         !CopyAttribute(file.fd, temp, kAclAttribute)) {
-      return refused;
+      return refused();
     }
     if (Retried([&] { return Calls().fsync(temp); }) != 0) {
       return failed(errno);
@@ -1087,7 +1087,7 @@ SaveOutcome SaveFileContents(const std::string& path, std::span<const std::strin
         case Exchange::kChanged:
           return {StepEnd::kChanged, {}};
         case Exchange::kRefused:
-          return refused;
+          return refused();
         case Exchange::kFailed:
           return failed(failure);
         case Exchange::kUnsupported:
