@@ -371,6 +371,50 @@ InPlaceResult WriteInPlaceSteps(const InPlaceSteps& steps, std::string_view old,
   return {restored ? InPlaceEnd::kUnchanged : InPlaceEnd::kPossiblyDamaged, failure};
 }
 
+SaveOutcome SaveWithSteps(const SaveSteps& steps, const std::optional<FileStamp>& expected) {
+  const Result<TargetFound> found = steps.inspect();
+  if (!found) {
+    return {SaveState::kUnchanged, found.error().reason, ""};
+  }
+  const TargetFound& target = found.value();
+  if (expected && (target.exists ? target.stamp != *expected : expected->exists)) {
+    return {SaveState::kFileChanged, kChangedSinceRead, ""};
+  }
+  if (steps.takeTurn) {
+    if (auto why = steps.takeTurn()) {
+      return {SaveState::kUnchanged, std::move(*why), ""};
+    }
+  }
+  const bool inPlace = target.exists && steps.inPlaceOnly();
+  // First, whichever way the file is then written: leftovers go even while the game holds it.
+  steps.removeStaleTemporaries();
+  if (inPlace) {
+    return steps.writeInPlace();
+  }
+  StepResult result = steps.createTemporary();
+  if (result.end == StepEnd::kGoOn) {
+    for (const auto* step :
+         {&steps.giveWhatTheFileIs, &steps.fill, &steps.stillAsRead, &steps.place}) {
+      result = (*step)();
+      if (result.end != StepEnd::kGoOn) {
+        steps.discard();
+        break;
+      }
+    }
+  }
+  switch (result.end) {
+    case StepEnd::kGoOn:
+    case StepEnd::kFailed:
+      return result.outcome;
+    case StepEnd::kChanged:
+      return {SaveState::kFileChanged, kChangedSinceRead, ""};
+    case StepEnd::kInPlace:
+      break;
+  }
+  // A new file has no place to be written in.
+  return target.exists ? steps.writeInPlace() : result.outcome;
+}
+
 std::string InPlaceReason(int code) {
   return code == kPastJournalTime
              ? std::string("the disk took longer than the save's journal allows for its writes")

@@ -94,6 +94,8 @@ using detail::ReadRequested;
 using detail::ReadSized;
 using detail::SettleJournal;
 using detail::StampOf;
+using detail::StepEnd;
+using detail::StepResult;
 using detail::TemporaryBeside;
 using detail::TotalSize;
 using detail::Utf8Of;
@@ -846,12 +848,6 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// How the atomic replace ended: done (with its outcome), or given up for the in-place write.
-struct Replaced {
-  bool inPlace = false;
-  SaveOutcome outcome;
-};
-
 // Whether the file at `target` is the one stamped `expected` (always, with no stamp); `failure`
 // gets the errno when the system could not say, which is no sign of another program's write.
 bool Matches(const std::optional<FileStamp>& expected, const std::string& target, int& failure) {
@@ -935,113 +931,6 @@ bool FolderKeepsEveryName(const fs::path& target) {
   (void)target;
   return false;
 #endif
-}
-
-// The temporary file beside the target takes everything the file is but its permissions, then
-// the new content, then the permissions (and ACL) just before it takes the name; until then only
-// its owner may read it. Whatever of the file it cannot keep sends the save to WriteInPlace.
-Replaced ReplaceAtomically(const fs::path& target, const Existing& file,
-                           std::span<const std::string_view> pieces,
-                           const std::optional<FileStamp>& expected) {
-  const std::string targetName = target.string();
-  std::string tempName;
-  int temp = -1;
-  for (unsigned attempt = 0; temp < 0; ++attempt) {
-    tempName = TemporaryBeside(target, attempt).string();
-    temp = CreateLocked(tempName);
-    if (temp >= 0) {
-      break;
-    }
-    const int code = errno;
-    if (file.exists() && RefusesNewName(code)) {
-      return {true, {}};
-    }
-    if (code != EEXIST || attempt >= 100) {
-      return {false, Failed(code)};
-    }
-  }
-  int failure = 0;
-  bool inPlace = false;
-  std::vector<std::string> attributes;
-  if (file.exists()) {
-    struct stat made {};
-    failure = Check(Fstat(temp, &made));
-    // Only root may give a file away; another user's file (or group) is kept by writing in place.
-    if (failure == 0 && (made.st_uid != file.info.st_uid || made.st_gid != file.info.st_gid) &&
-        Retried([&] { return Calls().fchown(temp, file.info.st_uid, file.info.st_gid); }) != 0) {
-      inPlace = true;
-    }
-    auto names = failure == 0 && !inPlace ? AttributeNames(file.fd)
-                                          : std::optional<std::vector<std::string>>{};
-    inPlace = inPlace || (failure == 0 && !names);
-    if (names) {
-      attributes = std::move(*names);
-    }
-    for (const std::string& name : attributes) {
-      if (!inPlace && name != kAclAttribute && !CopyAttribute(file.fd, temp, name)) {
-        inPlace = true;
-      }
-    }
-  }
-  if (failure == 0 && !inPlace) {
-    failure = WriteAt(temp, pieces, 0);
-  }
-  if (failure == 0 && !inPlace) {
-    const mode_t mode = file.exists() ? file.info.st_mode & 07777 : NewFileMode();
-    failure = Check(Retried([&] { return Calls().fchmod(temp, mode); }));
-  }
-  if (failure == 0 && !inPlace &&
-      std::find(attributes.begin(), attributes.end(), kAclAttribute) != attributes.end() &&
-      !CopyAttribute(file.fd, temp, kAclAttribute)) {
-    inPlace = true;
-  }
-  if (failure == 0 && !inPlace) {
-    failure = Check(Retried([&] { return Calls().fsync(temp); }));
-  }
-  bool changed = false;
-  if (failure == 0 && !inPlace) {
-    const bool same = Matches(expected, targetName, failure);
-    changed = !same && failure == 0;
-  }
-  bool placed = false;
-  if (failure == 0 && !inPlace && !changed && expected && file.exists()) {
-    switch (ExchangeIfStill(tempName, targetName, *expected, failure)) {
-      case Exchange::kPlaced:
-        placed = true;
-        break;
-      case Exchange::kChanged:
-        changed = true;
-        break;
-      case Exchange::kRefused:
-        inPlace = true;
-        break;
-      case Exchange::kFailed:
-      case Exchange::kUnsupported:
-        break;
-    }
-  }
-  // The temporary file stays open, and so locked, until it has its final name.
-  if (failure == 0 && !inPlace && !changed && !placed &&
-      Retried([&] { return Calls().rename(tempName.c_str(), targetName.c_str()); }) != 0) {
-    failure = errno;
-    if (file.exists() && RefusesNewName(failure)) {
-      inPlace = true;
-      failure = 0;
-    }
-  }
-  if (failure != 0 || inPlace || changed) {
-    RemoveName(tempName);
-    Close(temp);
-    if (changed) {
-      return {false, {SaveState::kFileChanged, kChangedSinceRead, ""}};
-    }
-    return {inPlace, failure == 0 ? SaveOutcome{} : Failed(failure)};
-  }
-  Close(temp);
-  if (const int unsynced = SyncFolder(FolderOf(target)); unsynced != 0) {
-    return {false, {SaveState::kNotConfirmed, SystemReason(unsynced), ""}};
-  }
-  return {false, {}};
 }
 
 // Opens the file a save replaces, when there is one, after putting back what a killed in-place
@@ -1184,32 +1073,142 @@ void RemoveLeftoverTemporaries(const std::string& path) {
 
 SaveOutcome SaveFileContents(const std::string& path, std::span<const std::string_view> pieces,
                              const std::optional<FileStamp>& expected) {
-  auto resolved = FinalTarget(path);
-  if (!resolved) {
-    return {SaveState::kUnchanged, resolved.error().reason, ""};
-  }
-  const fs::path target = resolved.value();
+  fs::path target;
   Existing file;
-  if (auto failure = OpenExisting(target.string(), file)) {
-    Close(file.fd);
-    return {SaveState::kUnchanged, std::move(*failure), ""};
-  }
-  if (expected && (file.exists() ? StampOf(file.info) != *expected : expected->exists)) {
-    Close(file.fd);
-    return {SaveState::kFileChanged, kChangedSinceRead, ""};
-  }
-  RemoveStaleTemporaries(target, file.exists() ? std::optional(file.info.st_uid) : std::nullopt);
-  Replaced replaced;
+  std::string targetName;
+  // The temporary file beside the target takes everything the file is but its permissions, then
+  // the new content, then the permissions (and ACL) just before it takes the name; until then
+  // only its owner may read it. It stays open, and so locked, until it has its final name.
+  std::string tempName;
+  int temp = -1;
+  std::vector<std::string> attributes;
+  const auto failed = [](int code) { return StepResult{StepEnd::kFailed, Failed(code)}; };
+  // Whatever of the file the temporary cannot keep sends the save to the write in place.
+  const auto refused = [] { return StepResult{StepEnd::kInPlace, {}}; };
+
+  detail::SaveSteps steps;
+  steps.inspect = [&]() -> Result<detail::TargetFound> {
+    auto resolved = FinalTarget(path);
+    if (!resolved) {
+      return resolved.error();
+    }
+    target = resolved.value();
+    targetName = target.string();
+    if (auto failure = OpenExisting(targetName, file)) {
+      return Error{kCouldNotSave, path, std::move(*failure)};
+    }
+    return detail::TargetFound{file.exists(), file.exists() ? StampOf(file.info) : FileStamp{}};
+  };
   // A replace would split the names of a hard-linked file.
-  replaced.inPlace = file.exists() && (file.info.st_nlink > 1 || FolderKeepsEveryName(target));
-  if (!replaced.inPlace) {
-    replaced = ReplaceAtomically(target, file, pieces, expected);
-  }
-  if (replaced.inPlace) {
-    replaced.outcome = WriteInPlace(target, file, pieces, expected);
-  }
+  steps.inPlaceOnly = [&] { return file.info.st_nlink > 1 || FolderKeepsEveryName(target); };
+  steps.removeStaleTemporaries = [&] {
+    RemoveStaleTemporaries(target, file.exists() ? std::optional(file.info.st_uid) : std::nullopt);
+  };
+  steps.createTemporary = [&]() -> StepResult {
+    for (unsigned attempt = 0;; ++attempt) {
+      tempName = TemporaryBeside(target, attempt).string();
+      temp = CreateLocked(tempName);
+      if (temp >= 0) {
+        return {};
+      }
+      const int code = errno;
+      if (RefusesNewName(code)) {
+        return {StepEnd::kInPlace, Failed(code)};
+      }
+      if (code != EEXIST || attempt >= 100) {
+        return failed(code);
+      }
+    }
+  };
+  steps.giveWhatTheFileIs = [&]() -> StepResult {
+    if (!file.exists()) {
+      return {};
+    }
+    struct stat made {};
+    if (Fstat(temp, &made) != 0) {
+      return failed(errno);
+    }
+    // Only root may give a file away; another user's file (or group) is kept by writing in place.
+    if ((made.st_uid != file.info.st_uid || made.st_gid != file.info.st_gid) &&
+        Retried([&] { return Calls().fchown(temp, file.info.st_uid, file.info.st_gid); }) != 0) {
+      return refused();
+    }
+    auto names = AttributeNames(file.fd);
+    if (!names) {
+      return refused();
+    }
+    attributes = std::move(*names);
+    for (const std::string& name : attributes) {
+      if (name != kAclAttribute && !CopyAttribute(file.fd, temp, name)) {
+        return refused();
+      }
+    }
+    return {};
+  };
+  steps.fill = [&]() -> StepResult {
+    if (const int failure = WriteAt(temp, pieces, 0); failure != 0) {
+      return failed(failure);
+    }
+    const mode_t mode = file.exists() ? file.info.st_mode & 07777 : NewFileMode();
+    if (Retried([&] { return Calls().fchmod(temp, mode); }) != 0) {
+      return failed(errno);
+    }
+    if (std::find(attributes.begin(), attributes.end(), kAclAttribute) != attributes.end() &&
+        !CopyAttribute(file.fd, temp, kAclAttribute)) {
+      return refused();
+    }
+    if (Retried([&] { return Calls().fsync(temp); }) != 0) {
+      return failed(errno);
+    }
+    return {};
+  };
+  steps.stillAsRead = [&]() -> StepResult {
+    int failure = 0;
+    if (Matches(expected, targetName, failure)) {
+      return {};
+    }
+    return failure != 0 ? failed(failure) : StepResult{StepEnd::kChanged, {}};
+  };
+  steps.place = [&]() -> StepResult {
+    bool placed = false;
+    if (expected && file.exists()) {
+      int failure = 0;
+      switch (ExchangeIfStill(tempName, targetName, *expected, failure)) {
+        case Exchange::kPlaced:
+          placed = true;
+          break;
+        case Exchange::kChanged:
+          return {StepEnd::kChanged, {}};
+        case Exchange::kRefused:
+          return refused();
+        case Exchange::kFailed:
+          return failed(failure);
+        case Exchange::kUnsupported:
+          break;
+      }
+    }
+    if (!placed &&
+        Retried([&] { return Calls().rename(tempName.c_str(), targetName.c_str()); }) != 0) {
+      const int failure = errno;
+      return RefusesNewName(failure) ? StepResult{StepEnd::kInPlace, Failed(failure)}
+                                     : failed(failure);
+    }
+    Close(temp);
+    temp = -1;
+    if (const int unsynced = SyncFolder(FolderOf(target)); unsynced != 0) {
+      return {StepEnd::kGoOn, {SaveState::kNotConfirmed, SystemReason(unsynced), ""}};
+    }
+    return {};
+  };
+  steps.discard = [&] {
+    RemoveName(tempName);
+    Close(temp);
+    temp = -1;
+  };
+  steps.writeInPlace = [&] { return WriteInPlace(target, file, pieces, expected); };
+  SaveOutcome outcome = detail::SaveWithSteps(steps, expected);
   Close(file.fd);
-  return replaced.outcome;
+  return outcome;
 }
 
 }  // namespace zorvia::os

@@ -209,6 +209,60 @@ struct InPlaceResult {
 // kPastJournalTime.
 [[nodiscard]] std::string InPlaceReason(int code);
 
+// ---- The save, once for both systems ----
+//
+// Each system gives the steps over its own calls; the order, and where each refusal or failure
+// leads, are here (SaveWithSteps).
+
+// How a step of a replace ends.
+enum class StepEnd {
+  kGoOn,     // done: the next step follows (after the placing, the save is done as `outcome` says)
+  kInPlace,  // the folder or the system refuses the replace: an existing file is written in place
+  kChanged,  // the file is no longer the one read
+  kFailed,   // `outcome` says why, and what the file holds
+};
+
+struct StepResult {
+  StepEnd end = StepEnd::kGoOn;
+  // kGoOn from the placing: how the save ended; kInPlace: the failure for a file not there yet;
+  // kFailed: the outcome.
+  SaveOutcome outcome;
+};
+
+// What inspecting finds of the file a save writes: nothing there yet, or the file and its stamp.
+struct TargetFound {
+  bool exists = false;
+  FileStamp stamp;
+};
+
+struct SaveSteps {
+  // Finds the file the path leads to, settles what a killed save of it left, and refuses what
+  // must not be written (the error's reason).
+  std::function<Result<TargetFound>()> inspect;
+  // Waits for the saves of the same file, held to the end of the story; the reason it could not.
+  // Absent where the system needs no such turn.
+  std::function<std::optional<std::string>()> takeTurn;
+  // Whether a replace would lose what the existing file is (its other names, a program holding
+  // it, a folder that never gives a name up), leaving in place as the one way.
+  std::function<bool()> inPlaceOnly;
+  std::function<void()> removeStaleTemporaries;
+  std::function<StepResult()> createTemporary;
+  std::function<StepResult()> giveWhatTheFileIs;  // owner, attributes: all but the content
+  std::function<StepResult()> fill;               // the content, flushed
+  std::function<StepResult()> stillAsRead;        // the target is still the file read
+  std::function<StepResult()> place;              // the temporary takes the file's name
+  // The temporary goes, whatever of it is left, when it did not take the name.
+  std::function<void()> discard;
+  std::function<SaveOutcome()> writeInPlace;
+};
+
+// Inspects the target, checks its stamp against `expected`, chooses a replace or the write in
+// place, removes stale temporaries, then makes the temporary, gives it what the file is, fills
+// it, checks the file is still the one read and places it. A refusal on the way falls back to the
+// write in place for an existing file; the temporary of a replace that did not end goes.
+[[nodiscard]] SaveOutcome SaveWithSteps(const SaveSteps& steps,
+                                        const std::optional<FileStamp>& expected);
+
 // Where a save of the file at `path` would keep its journal now, with what it records of the
 // file: its full path and id, and the moment; nothing when the file or the cache folder cannot be
 // reached. For tests that plant a killed save's journal.

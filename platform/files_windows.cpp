@@ -50,6 +50,8 @@ using detail::NotRegularReason;
 using detail::ReadRequested;
 using detail::ReadSized;
 using detail::SettleJournal;
+using detail::StepEnd;
+using detail::StepResult;
 using detail::TemporaryBeside;
 using detail::TotalSize;
 using detail::Utf8Of;
@@ -863,16 +865,14 @@ Result<TemporaryFile> CreateTemporary(const SaveTarget& target, const std::strin
 }
 
 // Writes the pieces to the temporary file, flushes them to disk and closes it; the error code of
-// the failure, or 0. A temporary file that failed is deleted.
-DWORD FillTemporary(const TemporaryFile& temporary, std::span<const std::string_view> pieces) {
+// the failure, or 0.
+DWORD FillTemporary(TemporaryFile& temporary, std::span<const std::string_view> pieces) {
   DWORD failure = WriteAll(temporary.handle, pieces);
   if (failure == 0 && !Calls().flushFileBuffers(temporary.handle)) {
     failure = GetLastError();
   }
   CloseHandle(temporary.handle);
-  if (failure != 0) {
-    Calls().deleteFile(temporary.name.c_str());
-  }
+  temporary.handle = INVALID_HANDLE_VALUE;
   return failure;
 }
 
@@ -893,17 +893,18 @@ bool StillAsRead(const std::wstring& path, const std::optional<FileStamp>& expec
   return same;
 }
 
+StepResult StepFailed(DWORD code) { return {StepEnd::kFailed, Failed(code)}; }
+
 // A file that did not exist: the temporary file takes its name.
-SaveOutcome NameNewFile(const std::wstring& tempName, const SaveTarget& target) {
+StepResult NameNewFile(const std::wstring& tempName, const SaveTarget& target) {
   if (Calls().moveFileEx(tempName.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH)) {
     return {};
   }
   const DWORD failure = GetLastError();
-  Calls().deleteFile(tempName.c_str());
   if (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS) {
-    return {SaveState::kFileChanged, kChangedSinceRead, ""};  // made by another program since
+    return {StepEnd::kChanged, {}};  // made by another program since
   }
-  return Failed(failure);
+  return StepFailed(failure);
 }
 
 // How the file a replace moved out of the way compares with the one the save read.
@@ -941,9 +942,10 @@ bool PutBack(const std::wstring& backup, const std::wstring& target, DWORD flags
 
 // The file under the backup name could not take its name back: it goes to the cache folder, and
 // the outcome names it there.
-SaveOutcome Damaged(DWORD failure, const std::wstring& backup, const std::wstring& target) {
-  return {SaveState::kPossiblyDamaged, SystemReason(static_cast<int>(failure)),
-          KeepAside(backup, target)};
+StepResult Damaged(DWORD failure, const std::wstring& backup, const std::wstring& target) {
+  return {StepEnd::kFailed,
+          {SaveState::kPossiblyDamaged, SystemReason(static_cast<int>(failure)),
+           KeepAside(backup, target)}};
 }
 
 // An existing file: the temporary file's content takes its place. ReplaceFileW keeps the old
@@ -951,24 +953,20 @@ SaveOutcome Damaged(DWORD failure, const std::wstring& backup, const std::wstrin
 // backup name. No call swaps two names in one step, so a program could write between the check
 // and the replace: the file that came out is looked at, and one that is not the file read goes
 // back in place.
-SaveOutcome ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& target,
-                                std::span<const std::string_view> pieces,
-                                const std::optional<FileStamp>& expected) {
+StepResult ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& target,
+                               const std::optional<FileStamp>& expected) {
   const std::wstring backup = FreeBackupName(target.path);
   if (!Calls().replaceFile(target.path.c_str(), tempName.c_str(), backup.c_str(),
                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     const DWORD failure = GetLastError();
-    Calls().deleteFile(tempName.c_str());
     if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES) {
       // The old file was moved out of the way, the new content not moved in: the old goes back.
-      return PutBack(backup, target.path, 0) ? Failed(failure)
+      return PutBack(backup, target.path, 0) ? StepFailed(failure)
                                              : Damaged(GetLastError(), backup, target.path);
     }
     // The file may have been opened by another program since it was inspected.
-    if (HeldByAnotherProgram(failure)) {
-      return WriteInPlace(target.path, pieces, expected);
-    }
-    return Failed(failure);
+    return HeldByAnotherProgram(failure) ? StepResult{StepEnd::kInPlace, Failed(failure)}
+                                         : StepFailed(failure);
   }
   switch (Compare(backup, expected)) {
     case CameOut::kAsRead:
@@ -981,13 +979,13 @@ SaveOutcome ReplaceExistingFile(const std::wstring& tempName, const SaveTarget& 
       if (!PutBack(backup, target.path, MOVEFILE_REPLACE_EXISTING)) {
         return Damaged(GetLastError(), backup, target.path);
       }
-      return {SaveState::kFileChanged, kChangedSinceRead, ""};
+      return {StepEnd::kChanged, {}};
     case CameOut::kHeld:
       // Its writes go to the file it holds: that one comes back and is written where it stands.
       if (!PutBack(backup, target.path, MOVEFILE_REPLACE_EXISTING)) {
         return Damaged(GetLastError(), backup, target.path);
       }
-      return WriteInPlace(target.path, pieces, expected);
+      return {StepEnd::kInPlace, {}};
   }
   return {};
 }
@@ -1110,52 +1108,68 @@ void RemoveLeftoverTemporaries(const std::string& path) {
 
 SaveOutcome SaveFileContents(const std::string& path, std::span<const std::string_view> pieces,
                              const std::optional<FileStamp>& expected) {
-  auto inspected = InspectTarget(path);
-  if (!inspected) {
-    return {SaveState::kUnchanged, inspected.error().reason, ""};
-  }
-  const SaveTarget& target = inspected.value();
-  if (expected && (target.exists ? target.stamp != *expected : expected->exists)) {
-    return {SaveState::kFileChanged, kChangedSinceRead, ""};
-  }
-  const auto lock = LockOf(target);
-  if (!lock) {
-    return {SaveState::kUnchanged, lock.error().reason, ""};
-  }
-  // First, as on POSIX, whichever way the file is then written: leftovers go even while the
-  // game holds the file.
-  RemoveStaleTemporaries(std::filesystem::path(target.path));
-  if (target.held || target.linked) {
-    // Another program (the game, a virus scanner) keeps the file open without sharing delete
-    // access, so no rename can replace it, or other names share the file: the one way left is
-    // writing it where it stands.
-    return WriteInPlace(target.path, pieces, expected);
-  }
-
-  SecurityDescriptor security;
-  if (target.exists) {
-    security = AccessListOf(target.path);
-    if (!security) {
-      // A new file would be readable as the folder has it, which may be more than the file is.
-      return WriteInPlace(target.path, pieces, expected);
+  SaveTarget target;
+  std::optional<Result<SaveLock>> lock;
+  TemporaryFile temporary;
+  detail::SaveSteps steps;
+  steps.inspect = [&]() -> Result<detail::TargetFound> {
+    auto inspected = InspectTarget(path);
+    if (!inspected) {
+      return inspected.error();
     }
-  }
-  auto temporary = CreateTemporary(target, path, security);
-  if (!temporary) {
-    return {SaveState::kUnchanged, temporary.error().reason, ""};
-  }
-  if (const DWORD failure = FillTemporary(temporary.value(), pieces); failure != 0) {
-    return Failed(failure);
-  }
-  const std::wstring& tempName = temporary.value().name;
-  if (!StillAsRead(target.path, expected)) {
-    Calls().deleteFile(tempName.c_str());
-    return {SaveState::kFileChanged, kChangedSinceRead, ""};
-  }
-  if (!target.exists) {
-    return NameNewFile(tempName, target);
-  }
-  return ReplaceExistingFile(tempName, target, pieces, expected);
+    target = std::move(inspected.value());
+    return detail::TargetFound{target.exists, target.stamp};
+  };
+  steps.takeTurn = [&]() -> std::optional<std::string> {
+    lock.emplace(LockOf(target));
+    return *lock ? std::nullopt : std::optional(lock->error().reason);
+  };
+  // Another program (the game, a virus scanner) keeps the file open without sharing delete
+  // access, so no rename can replace it, or other names share the file: the one way left is
+  // writing it where it stands.
+  steps.inPlaceOnly = [&] { return target.held || target.linked; };
+  steps.removeStaleTemporaries = [&] {
+    RemoveStaleTemporaries(std::filesystem::path(target.path));
+  };
+  steps.createTemporary = [&]() -> StepResult {
+    SecurityDescriptor security;
+    if (target.exists) {
+      security = AccessListOf(target.path);
+      if (!security) {
+        // A new file would be readable as the folder has it, which may be more than the file is.
+        return {StepEnd::kInPlace, {}};
+      }
+    }
+    auto created = CreateTemporary(target, path, security);
+    if (!created) {
+      return {StepEnd::kFailed, {SaveState::kUnchanged, created.error().reason, ""}};
+    }
+    temporary = std::move(created.value());
+    return {};
+  };
+  // The temporary was made with the file's access list and attributes; ReplaceFileW gives it the
+  // rest.
+  steps.giveWhatTheFileIs = [] { return StepResult{}; };
+  steps.fill = [&]() -> StepResult {
+    const DWORD failure = FillTemporary(temporary, pieces);
+    return failure == 0 ? StepResult{} : StepFailed(failure);
+  };
+  steps.stillAsRead = [&] {
+    return StillAsRead(target.path, expected) ? StepResult{} : StepResult{StepEnd::kChanged, {}};
+  };
+  steps.place = [&] {
+    return target.exists ? ReplaceExistingFile(temporary.name, target, expected)
+                         : NameNewFile(temporary.name, target);
+  };
+  steps.discard = [&] {
+    if (temporary.handle != INVALID_HANDLE_VALUE) {
+      CloseHandle(temporary.handle);
+      temporary.handle = INVALID_HANDLE_VALUE;
+    }
+    Calls().deleteFile(temporary.name.c_str());
+  };
+  steps.writeInPlace = [&] { return WriteInPlace(target.path, pieces, expected); };
+  return detail::SaveWithSteps(steps, expected);
 }
 
 }  // namespace zorvia::os

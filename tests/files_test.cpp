@@ -548,5 +548,117 @@ TEST(KilledInPlaceSave, NextReadSettlesItsJournalFromTheRecord) {
   }
 }
 
+// The save's story over steps that each log their name and end as the row says: the order of
+// the steps, which end each refusal or failure takes (a refusal writes an existing file in
+// place, the temporary goes whenever it did not take the name) and what the save says.
+TEST(SaveWithSteps, EachStepsEndLeadsWhereItShould) {
+  using os::SaveState;
+  using os::detail::StepEnd;
+  struct Row {
+    const char* name;
+    bool exists;
+    const char* step;  // the one that does not simply go on ("" for none)
+    StepEnd end;
+    SaveState given;  // in the step's outcome
+    const char* log;
+    SaveState said;
+  };
+  constexpr auto kGoOn = StepEnd::kGoOn;
+  constexpr auto kInPlace = StepEnd::kInPlace;
+  constexpr auto kChanged = StepEnd::kChanged;
+  constexpr auto kFailed = StepEnd::kFailed;
+  constexpr auto kSaved = SaveState::kSaved;
+  constexpr auto kUnchanged = SaveState::kUnchanged;
+  const Row rows[] = {
+      {"replaced", true, "", kGoOn, kSaved,
+       "inspect turn choose clean create give fill check place", kSaved},
+      {"new file", false, "", kGoOn, kSaved, "inspect turn clean create give fill check place",
+       kSaved},
+      {"not confirmed", true, "place", kGoOn, SaveState::kNotConfirmed,
+       "inspect turn choose clean create give fill check place", SaveState::kNotConfirmed},
+      {"refused target", true, "inspect", kFailed, kUnchanged, "inspect", kUnchanged},
+      {"changed before", true, "stamp", kChanged, kSaved, "inspect", SaveState::kFileChanged},
+      {"created since read", false, "stamp", kChanged, kSaved, "inspect", SaveState::kFileChanged},
+      {"no turn", true, "turn", kFailed, kUnchanged, "inspect turn", kUnchanged},
+      {"in place only", true, "choose", kInPlace, kSaved, "inspect turn choose clean in-place",
+       kSaved},
+      {"folder refuses the temporary", true, "create", kInPlace, kUnchanged,
+       "inspect turn choose clean create in-place", kSaved},
+      {"folder refuses a new file", false, "create", kInPlace, kUnchanged,
+       "inspect turn clean create", kUnchanged},
+      {"temporary not made", true, "create", kFailed, kUnchanged,
+       "inspect turn choose clean create", kUnchanged},
+      {"owner not given", true, "give", kInPlace, kUnchanged,
+       "inspect turn choose clean create give discard in-place", kSaved},
+      {"disk full", true, "fill", kFailed, kUnchanged,
+       "inspect turn choose clean create give fill discard", kUnchanged},
+      {"written since the check", true, "check", kChanged, kSaved,
+       "inspect turn choose clean create give fill check discard", SaveState::kFileChanged},
+      {"place refused", true, "place", kInPlace, kUnchanged,
+       "inspect turn choose clean create give fill check place discard in-place", kSaved},
+      {"place refused, new file", false, "place", kInPlace, kUnchanged,
+       "inspect turn clean create give fill check place discard", kUnchanged},
+      {"written during the replace", true, "place", kChanged, kSaved,
+       "inspect turn choose clean create give fill check place discard", SaveState::kFileChanged},
+      {"not put back", true, "place", kFailed, SaveState::kPossiblyDamaged,
+       "inspect turn choose clean create give fill check place discard",
+       SaveState::kPossiblyDamaged},
+  };
+  const os::FileStamp read{true, 10, 1, 2, 3, 4};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string_view special = row.step;
+    std::string log;
+    const auto note = [&](const char* step) {
+      log += log.empty() ? "" : " ";
+      log += step;
+    };
+    const auto ends = [&](const char* step) {
+      note(step);
+      return special == step ? os::detail::StepResult{row.end, {row.given, step, ""}}
+                             : os::detail::StepResult{};
+    };
+    os::detail::SaveSteps steps;
+    steps.inspect = [&]() -> Result<os::detail::TargetFound> {
+      note("inspect");
+      if (special == "inspect") {
+        return Error{"", "", "inspect"};
+      }
+      os::detail::TargetFound found{row.exists, row.exists ? read : os::FileStamp{}};
+      if (special == "stamp") {
+        found.stamp = row.exists ? os::FileStamp{true, 11, 1, 2, 3, 4} : read;
+        found.exists = !row.exists;
+      }
+      return found;
+    };
+    steps.takeTurn = [&]() -> std::optional<std::string> {
+      note("turn");
+      return special == "turn" ? std::optional<std::string>("turn") : std::nullopt;
+    };
+    steps.inPlaceOnly = [&] {
+      note("choose");
+      return special == "choose";
+    };
+    steps.removeStaleTemporaries = [&] { note("clean"); };
+    steps.createTemporary = [&] { return ends("create"); };
+    steps.giveWhatTheFileIs = [&] { return ends("give"); };
+    steps.fill = [&] { return ends("fill"); };
+    steps.stillAsRead = [&] { return ends("check"); };
+    steps.place = [&] { return ends("place"); };
+    steps.discard = [&] { note("discard"); };
+    steps.writeInPlace = [&] {
+      note("in-place");
+      return os::SaveOutcome{};
+    };
+    const std::optional<os::FileStamp> expected = row.exists ? read : os::FileStamp{};
+    const os::SaveOutcome outcome = os::detail::SaveWithSteps(steps, expected);
+    EXPECT_EQ(log, row.log);
+    EXPECT_EQ(outcome.state, row.said) << outcome.reason;
+    if (row.said == row.given && row.said != kSaved) {
+      EXPECT_EQ(outcome.reason, special);  // the step's own reason reaches the caller
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zorvia
