@@ -421,6 +421,23 @@ std::string InPlaceReason(int code) {
              : SystemReason(code);
 }
 
+SaveOutcome InPlaceOutcome(const InPlaceResult& result, const std::function<void()>& dropJournal,
+                           const std::function<void()>& keepJournal,
+                           const std::function<std::string()>& oldContentAt) {
+  switch (result.end) {
+    case InPlaceEnd::kSaved:
+      dropJournal();
+      return {SaveState::kSaved, "", ""};
+    case InPlaceEnd::kUnchanged:
+      dropJournal();
+      return {SaveState::kUnchanged, InPlaceReason(result.failure), ""};
+    case InPlaceEnd::kPossiblyDamaged:
+      break;
+  }
+  keepJournal();
+  return {SaveState::kPossiblyDamaged, InPlaceReason(result.failure), oldContentAt()};
+}
+
 void Tell(std::string notice) {
   const std::lock_guard<std::mutex> hold(NoticesLock());
   Notices().push_back(std::move(notice));

@@ -758,21 +758,9 @@ SaveOutcome WriteInPlace(const fs::path& target, const Existing& file,
     return Fstat(fd, &after) == 0 ? ReadAll(fd, static_cast<std::size_t>(after.st_size))
                                   : std::nullopt;
   };
-  const detail::InPlaceResult result = detail::WriteInPlaceSteps(steps, *old, pieces);
-  switch (result.end) {
-    case detail::InPlaceEnd::kSaved:
-      DropJournal(journal);
-      return {SaveState::kSaved, "", ""};
-    case detail::InPlaceEnd::kUnchanged:
-      DropJournal(journal);
-      return {SaveState::kUnchanged, detail::InPlaceReason(result.failure), ""};
-    case detail::InPlaceEnd::kPossiblyDamaged:
-      break;
-  }
-  // The journal stays for the next read to try again.
-  Close(journal.fd);
-  return {SaveState::kPossiblyDamaged, detail::InPlaceReason(result.failure),
-          KeepCopy(target, *old).value_or(journal.name)};
+  return detail::InPlaceOutcome(
+      detail::WriteInPlaceSteps(steps, *old, pieces), [&] { DropJournal(journal); },
+      [&] { Close(journal.fd); }, [&] { return KeepCopy(target, *old).value_or(journal.name); });
 }
 
 // Folder errors that refuse a new name (or the rename onto the old one) where the file itself

@@ -209,6 +209,15 @@ struct InPlaceResult {
 // kPastJournalTime.
 [[nodiscard]] std::string InPlaceReason(int code);
 
+// What an in-place save tells once its steps have ended: with the new or the old content in the
+// file, `dropJournal`; otherwise `keepJournal` leaves the journal for the next read to try again,
+// and `oldContentAt` names where the old content is now (a copy in the cache folder, or else the
+// journal itself).
+[[nodiscard]] SaveOutcome InPlaceOutcome(const InPlaceResult& result,
+                                         const std::function<void()>& dropJournal,
+                                         const std::function<void()>& keepJournal,
+                                         const std::function<std::string()>& oldContentAt);
+
 // ---- The save, once for both systems ----
 //
 // Each system gives the steps over its own calls; the order, and where each refusal or failure

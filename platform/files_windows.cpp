@@ -480,20 +480,9 @@ SaveOutcome WriteInPlace(const std::wstring& target, std::span<const std::string
   };
   const detail::InPlaceResult result = detail::WriteInPlaceSteps(steps, old, pieces);
   CloseHandle(file);
-  switch (result.end) {
-    case detail::InPlaceEnd::kSaved:
-      DropJournal(journal);
-      return {SaveState::kSaved, "", ""};
-    case detail::InPlaceEnd::kUnchanged:
-      DropJournal(journal);
-      return {SaveState::kUnchanged, detail::InPlaceReason(result.failure), ""};
-    case detail::InPlaceEnd::kPossiblyDamaged:
-      break;
-  }
-  // The journal stays for the next read to try again.
-  CloseHandle(journal.handle);
-  return {SaveState::kPossiblyDamaged, detail::InPlaceReason(result.failure),
-          KeepCopy(target, old).value_or(Utf8Of(std::filesystem::path(journal.name)))};
+  return detail::InPlaceOutcome(
+      result, [&] { DropJournal(journal); }, [&] { CloseHandle(journal.handle); },
+      [&] { return KeepCopy(target, old).value_or(Utf8Of(std::filesystem::path(journal.name))); });
 }
 
 // The path a handle's file has after every symbolic link and junction on the way, without the
