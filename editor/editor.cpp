@@ -74,12 +74,11 @@ Status Editor::FindSettingsFile() {
 
 void Editor::NoteLoad() {
   // The load reads a file it cannot read as empty; this says why, where Save would refuse.
-  const os::ReadOutcome file = os::ReadFileStart(paths_.IniPath, 0);
-  if (!file.ok && !file.notFound) {
+  if (!stored_.unreadable.empty()) {
     notices_.push_back({kProgramTitle,
                         {"The settings file could not be read, so the window shows the default "
                          "values.",
-                         "Settings file: " + paths_.IniPath, "Reason: " + file.reason,
+                         "Settings file: " + paths_.IniPath, "Reason: " + stored_.unreadable,
                          "Nothing will be saved over it until it can be read."}});
   }
 }

@@ -9,13 +9,17 @@
 
 namespace zorvia {
 
-IniDocument ReadIniDocument(const std::string& path, const IniKeys& keys, os::FileStamp* stamp) {
+IniDocument ReadIniDocument(const std::string& path, const IniKeys& keys, os::FileStamp* stamp,
+                            std::string* unreadable) {
   IniDocument document(keys);
   const os::ReadOutcome file = os::StreamFile(path, [&document](std::size_t got) {
     return got == 0 || document.Took(got) ? document.Room() : std::span<char>();
   });
   if (stamp != nullptr) {
     *stamp = file.stamp;
+  }
+  if (unreadable != nullptr) {
+    *unreadable = file.ok || file.notFound ? std::string() : file.reason;
   }
   if (!file.ok) {
     return {ByteBuffer(), keys};

@@ -18,9 +18,11 @@ class IniKeys;
 // The values of `keys` in the file at `path`, read a piece at a time (IniDocument's streamed
 // read), for reading only; a missing or unreadable file opens as empty, so that every read gives
 // its default.
-// Given `stamp`, it receives the stamp of the file read, taken from the file held open.
+// Given `stamp`, it receives the stamp of the file read, taken from the file held open; given
+// `unreadable`, the system's reason when the file is there but could not be read (else empty).
 [[nodiscard]] IniDocument ReadIniDocument(const std::string& path, const IniKeys& keys,
-                                          os::FileStamp* stamp = nullptr);
+                                          os::FileStamp* stamp = nullptr,
+                                          std::string* unreadable = nullptr);
 
 // The file's bytes for changing values, and whether the file is there.
 struct IniFileContent {

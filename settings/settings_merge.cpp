@@ -135,7 +135,7 @@ Merge MergeOf(bool edited, bool changedInFile, bool inexact, bool sameChange,
 StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& actions,
                                       const std::string& iniPath) {
   StoredSettings stored;
-  const IniDocument document = ReadIniDocument(iniPath, SchemaKeys(false), &stored.stamp);
+  const IniDocument document = ReadIniDocument(iniPath, SchemaKeys(false), &stored.stamp, &stored.unreadable);
   // Each entry is read once, in the schema's order (the order the document's lookups favour);
   // the fields then take the values in the order of LoadSettings.
   std::array<std::string, kSchemaRowCount> loaded;

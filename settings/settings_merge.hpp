@@ -23,6 +23,9 @@ struct StoredSettings {
   // held inexactly: longer than its field holds, or text the editor cannot hold as it stands
   std::array<bool, kSchemaRowCount> inexact{};
   os::FileStamp stamp;  // the file that was read
+  // The system's reason when the file was there but could not be read, and so gave the defaults;
+  // empty when it was read or is missing.
+  std::string unreadable;
 };
 
 enum class ConflictAnswer { kKeepMine, kKeepFile, kCancel };
