@@ -92,16 +92,6 @@ std::string Shown(const SchemaRow& row, const EditorFields& fields) {
   return {};
 }
 
-// Whether the player's value for `row` and the file's new one save the same: both made the same
-// change.
-bool SameChange(const SchemaRow& row, const EditorFields& fields, const StoredSettings& stored,
-                const IniDocument& document, const ActionList& actions,
-                const std::string& iniPath) {
-  EditorFields theirs = stored.fields;
-  LoadValue(row, AsLoaded(document, true, row), theirs, actions);
-  return Same(SavedValue(row, fields, actions, iniPath), SavedValue(row, theirs, actions, iniPath));
-}
-
 enum class Merge {
   kWrite,     // the player's value goes into the file
   kKeepFile,  // the file's value stays, and the window shows it
@@ -135,7 +125,8 @@ Merge MergeOf(bool edited, bool changedInFile, bool inexact, bool sameChange,
 StoredSettings LoadSettingsRemembered(EditorFields& fields, const ActionList& actions,
                                       const std::string& iniPath) {
   StoredSettings stored;
-  const IniDocument document = ReadIniDocument(iniPath, SchemaKeys(false), &stored.stamp, &stored.unreadable);
+  const IniDocument document =
+      ReadIniDocument(iniPath, SchemaKeys(false), &stored.stamp, &stored.unreadable);
   // Each entry is read once, in the schema's order (the order the document's lookups favour);
   // the fields then take the values in the order of LoadSettings.
   std::array<std::string, kSchemaRowCount> loaded;
@@ -179,8 +170,15 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
       const bool edited = Edited(row, fields, stored, actions, iniPath);
       const bool changedInFile = document.Read(row.section, row.keyWritten, row.defaultValue,
                                                kWhole) != stored.values.at(i);
-      const bool sameChange =
-          edited && changedInFile && SameChange(row, fields, stored, document, actions, iniPath);
+      // Where both changed it: the fields with the file's new value, to tell whether both made
+      // the same change and to show it in the question.
+      std::optional<EditorFields> theirs;
+      if (edited && changedInFile) {
+        theirs = stored.fields;
+        LoadValue(row, AsLoaded(document, true, row), *theirs, actions);
+      }
+      const bool sameChange = theirs && Same(SavedValue(row, fields, actions, iniPath),
+                                             SavedValue(row, *theirs, actions, iniPath));
       switch (MergeOf(edited, changedInFile, stored.inexact.at(i), sameChange,
                       asked[i] ? std::optional(answer) : std::nullopt)) {
         case Merge::kWrite:
@@ -191,13 +189,10 @@ MergedSave SaveSettingsMerged(EditorFields& fields, const ActionList& actions,
           break;
         case Merge::kLeave:
           break;
-        case Merge::kAsk: {
+        case Merge::kAsk:
           conflicting[i] = true;
-          EditorFields theirs = stored.fields;
-          LoadValue(row, AsLoaded(document, true, row), theirs, actions);
-          conflicts.push_back({std::string(row.label), Shown(row, fields), Shown(row, theirs)});
+          conflicts.push_back({std::string(row.label), Shown(row, fields), Shown(row, *theirs)});
           break;
-        }
       }
     }
 
