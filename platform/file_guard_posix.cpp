@@ -61,9 +61,7 @@ std::optional<std::string> LockFileOf(const std::string& path) {
   if (error) {
     full = std::filesystem::absolute(path, error);
   }
-  const std::string name = "/zorvia-utilities-save-" +
-                           detail::JournalFileName(full.string()).substr(sizeof "in-place-" - 1) +
-                           ".lock";
+  const std::string name = "/zorvia-utilities-save-" + detail::PathDigest(full.string()) + ".lock";
   struct stat info {};
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
       runtime != nullptr && runtime[0] == '/' && ::lstat(runtime, &info) == 0 &&

@@ -111,11 +111,9 @@ std::uint64_t Digest(std::string_view bytes, std::uint64_t from) {
   return hash;
 }
 
-std::string JournalFileName(std::string_view target) {
-  std::string name = "in-place-";
-  name += Hex(Digest(target));
-  return name;
-}
+std::string PathDigest(std::string_view fullPath) { return Hex(Digest(fullPath)); }
+
+std::string JournalFileName(std::string_view target) { return "in-place-" + PathDigest(target); }
 
 StampTime WritesEndBy(StampTime now, std::size_t bytes) {
   // Ten seconds, and one more for each 2 MiB: far more than a disk that works needs, and short

@@ -81,6 +81,10 @@ template <typename Owner>
 [[nodiscard]] std::uint64_t Digest(std::string_view bytes,
                                    std::uint64_t from = 14695981039346656037ULL);
 
+// The digest of a file's full path, in hexadecimal: what names the files kept for it, its journal
+// and its save lock.
+[[nodiscard]] std::string PathDigest(std::string_view fullPath);
+
 // The journal's name in the cache folder for the file whose full path is `target`. A path, not
 // the device number, which another mount or boot may change; the record names the file again.
 [[nodiscard]] std::string JournalFileName(std::string_view target);
